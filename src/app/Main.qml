@@ -1,0 +1,12 @@
+import QtQuick
+import QtQuick.Window
+
+Window {
+    id: root
+    width: 1280
+    height: 800
+    visible: true
+    title: "Orvia"
+    color: "#0B0B0F"
+    RootGate { anchors.fill: parent }
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+Item {
+    id: root
+    SplashScreen { anchors.fill: parent }
+}
