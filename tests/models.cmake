@@ -1,1 +1,1 @@
-# tests of this concern are registered here with orvia_add_test()
+orvia_add_test(models SOURCES test_models.cpp)

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds everything and runs every test headless.
+# Usage: scripts/test.sh            (FUZZ_SECONDS=0 skips the fuzzers)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+build=${BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build"
+
+# Screens need a display: run the suite inside a virtual X server.
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+    ctest --test-dir "$build" --output-on-failure --timeout 600 -j2
+
+# Short, bounded fuzzing runs with AddressSanitizer and UndefinedBehaviorSanitizer.
+if [ "${FUZZ_SECONDS:-60}" != "0" ]; then
+    scripts/fuzz.sh
+fi
