@@ -1,12 +1,21 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Window
+import QtQuick.Controls.Basic
+import Orvia
 
-Window {
+// OrviaApp, the root of the user interface: a navigation stack whose bottom
+// screen is the root gate. Every other screen is pushed above the gate by the
+// screen that opens it.
+Rectangle {
     id: root
-    width: 1280
-    height: 800
-    visible: true
-    title: "Orvia"
-    color: "#0B0B0F"
-    RootGate { anchors.fill: parent }
+    objectName: "orviaApp"
+    color: Theme.pageBackground
+
+    StackView {
+        id: navigation
+        objectName: "navigation"
+        anchors.fill: parent
+        focus: true
+        initialItem: RootGate {}
+    }
 }

@@ -1,24 +1,64 @@
 #include "app_main.h"
 
+#include "core/orientation.h"
+#include "services/logging.h"
+
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
+#include <QLocale>
+#include <QQmlEngine>
+#include <QQuickView>
 #include <QUrl>
 
 #include <clocale>
 
 namespace orvia {
 
+namespace {
+
+// libmpv is set up once per process here when the player arrives.
+void initialiseMediaLayer() { }
+
+} // namespace
+
+void prepareApplication()
+{
+    // mpv_create() refuses a locale whose decimal point is not '.', and the
+    // users of this application run a Turkish one.
+    std::setlocale(LC_NUMERIC, "C");
+    // The texts are Turkish literals; the toolkit's own formats stay en-US.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QGuiApplication::setApplicationName(QStringLiteral("Orvia"));
+}
+
+bool startUserInterface(QQuickView& view)
+{
+    initialiseMediaLayer();
+    AppOrientation::detect();
+    AppOrientation::initDesktop(view);
+    // Read once here so the flag is fixed before any screen consults it.
+    (void)AppOrientation::isTv();
+    AppOrientation::normal();
+
+    // Files in the module's subfolders import the module by name.
+    view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setSource(QUrl(QStringLiteral("qrc:/Orvia/Main.qml")));
+    if (view.status() != QQuickView::Ready) {
+        // The engine has already printed the QML errors themselves.
+        qCCritical(lcBoot) << "the user interface could not be loaded";
+        return false;
+    }
+    return true;
+}
+
 int runApp(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    // libmpv refuses to start under a locale whose decimal point is not '.'.
-    std::setlocale(LC_NUMERIC, "C");
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.load(QUrl(QStringLiteral("qrc:/Orvia/Main.qml")));
-    if (engine.rootObjects().isEmpty())
+    prepareApplication();
+    QQuickView view;
+    if (!startUserInterface(view))
         return 1;
-    return app.exec();
+    return QGuiApplication::exec();
 }
 
 } // namespace orvia

@@ -1,10 +1,18 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import Orvia
 
+// The word mark: "Or" in the primary text colour, "via" in accent, on one line.
 Text {
     id: root
-    property real size: 40
+
+    required property real size
+
     font.pixelSize: root.size
     font.weight: 800
+    font.letterSpacing: -0.5
+    wrapMode: Text.NoWrap
+    maximumLineCount: 1
     textFormat: Text.StyledText
-    text: "<font color='#F4F4F5'>Or</font><font color='#FBBF24'>via</font>"
+    text: "<font color=\"" + Theme.primaryText + "\">Or</font><font color=\"" + Theme.accent + "\">via</font>"
 }
