@@ -11,7 +11,7 @@ packages=(
   qcoro-qt6-dev libmpv-dev qtkeychain-qt6-dev libqrcodegencpp-dev libsimdjson-dev
   libbenchmark-dev libgtest-dev clang libclang-rt-14-dev libfuzzer-14-dev
   xvfb xauth libgl1-mesa-dri libgl-dev libegl-dev mesa-utils x11-apps imagemagick
-  fonts-dejavu-core locales ffmpeg
+  fonts-dejavu-core locales ffmpeg time
   dbus dbus-x11 gnome-keyring libsecret-tools
 )
 

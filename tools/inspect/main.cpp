@@ -1,0 +1,37 @@
+#include "inspect_args.h"
+#include "inspect_runner.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+
+using namespace orvia::inspect;
+
+namespace {
+
+void print(std::FILE* stream, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    std::fwrite(utf8.constData(), 1, std::size_t(utf8.size()), stream);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+
+    const ParsedArgs parsed = parseInspectArgs(arguments);
+    if (parsed.help) {
+        print(stdout, inspectUsage());
+        return ExitOk;
+    }
+    if (!parsed.args) {
+        print(stderr, QStringLiteral("orvia-inspect: ") + parsed.error + u'\n' + inspectUsage());
+        return ExitUsage;
+    }
+    return runInspect(*parsed.args, stdout, stderr);
+}
