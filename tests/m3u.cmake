@@ -1,1 +1,2 @@
-# tests of this concern are registered here with orvia_add_test()
+# M3U parser: structure, attribute matching and bad-input tests
+orvia_add_test(m3u_parser SOURCES test_m3u_parser.cpp)

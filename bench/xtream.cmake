@@ -1,0 +1,1 @@
+# Xtream benchmarks
