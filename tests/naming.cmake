@@ -1,1 +1,5 @@
-# tests of this concern are registered here with orvia_add_test()
+# Name normalisation and search folding (Part 3.2): the hand-written matchers
+# against the Part's edge cases and the QRegularExpression reference.
+orvia_add_test(naming SOURCES
+    test_naming.cpp
+    reference/naming_reference.h reference/naming_reference.cpp)

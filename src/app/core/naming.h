@@ -14,6 +14,16 @@
 // QString convenience form built on it. Invalid UTF-8 is read as U+FFFD.
 //
 // "Whitespace" everywhere means the Unicode White_Space characters plus U+FEFF.
+//
+// Casing (other than upperTr/lowerTr's Turkish replacements) is the Unicode
+// default, independent of the locale: full mappings (ß upper-cases to SS, so a
+// word with ß is not all capitals; İ lower-cases to i + U+0307), and when a
+// text is lower-cased, Σ becomes ς at the end of a word (Final_Sigma), which
+// QString::toLower leaves out. Characters are code points throughout: "at most
+// two characters" in smartCase counts code points, not UTF-16 units.
+//
+// The QString forms convert an unpaired surrogate to U+FFFD and keep a
+// leading U+FEFF (QString::fromUtf8 would drop it as a byte-order mark).
 namespace orvia {
 
 struct ParsedName {
@@ -44,7 +54,8 @@ QString foldForSearch(const QString& text);
 
 // Output buffers reused from call to call; views returned by the functions
 // below point into the raw input or into these buffers and stay valid until
-// the next call with the same scratch.
+// the next call with the same scratch (so the raw input must not point into
+// the scratch itself).
 struct NameScratch {
     std::string name;
     std::string quality;
@@ -55,8 +66,8 @@ struct ParsedNameUtf8 {
     std::string_view name;
     std::string_view prefix; // empty when there is none (a prefix has 2 to 4 letters)
     std::string_view quality; // empty when there is none
-    bool hasPrefix() const { return !prefix.empty(); }
-    bool hasQuality() const { return !quality.empty(); }
+    [[nodiscard]] bool hasPrefix() const { return !prefix.empty(); }
+    [[nodiscard]] bool hasQuality() const { return !quality.empty(); }
 };
 
 struct TitleUtf8 {
@@ -71,5 +82,11 @@ TitleUtf8 parseTitleUtf8(std::string_view raw, NameScratch& scratch);
 void foldForSearchUtf8(std::string_view text, std::string& out);
 bool isSeparatorNameUtf8(std::string_view text);
 bool looksAdultUtf8(std::string_view text);
+// Returns `text` itself when smartCase leaves it unchanged, else a view of
+// `out` (overwritten); `text` must not point into `out`.
+std::string_view smartCaseUtf8(std::string_view text, std::string& out);
+// Append upperTr / lowerTr of `text` to `out`.
+void upperTrUtf8(std::string_view text, std::string& out);
+void lowerTrUtf8(std::string_view text, std::string& out);
 
 } // namespace orvia

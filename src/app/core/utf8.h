@@ -22,11 +22,25 @@ constexpr bool isWhitespace(char32_t c)
 {
     if (c < 0x80)
         return c == ' ' || (c >= 0x09 && c <= 0x0D);
-    return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028
-        || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+    return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029
+        || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+}
+
+namespace detail {
+std::string_view trimEnds(std::string_view text);
 }
 
 // Removes whitespace from both ends.
-std::string_view trim(std::string_view text);
+inline std::string_view trim(std::string_view text)
+{
+    // Most texts start and end with a character that is not whitespace.
+    if (!text.empty()) {
+        const auto first = static_cast<unsigned char>(text.front());
+        const auto last = static_cast<unsigned char>(text.back());
+        if (first < 0x80 && last < 0x80 && !isWhitespace(first) && !isWhitespace(last))
+            return text;
+    }
+    return detail::trimEnds(text);
+}
 
 } // namespace orvia::utf8
