@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test headless.
-# Usage: scripts/test.sh            (FUZZ_SECONDS=0 skips the fuzzers)
+# Usage: scripts/test.sh            (FUZZ_TIME=0 skips the fuzzers; FUZZ_TIME=N sets seconds per fuzzer)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +15,6 @@ xvfb-run -a -s "-screen 0 1920x1080x24" \
     ctest --test-dir "$build" --output-on-failure --timeout 600 -j2
 
 # Short, bounded fuzzing runs with AddressSanitizer and UndefinedBehaviorSanitizer.
-if [ "${FUZZ_SECONDS:-60}" != "0" ]; then
+if [ "${FUZZ_TIME:-60}" != "0" ]; then
     scripts/fuzz.sh
 fi
