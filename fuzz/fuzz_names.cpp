@@ -1,4 +1,4 @@
-// Fuzz target for the name functions of Part 3.2 (core/naming.h).
+// Fuzz target for the name functions (core/naming.h).
 //
 // Every UTF-8 and QString form runs on the input and its results are checked
 // for the properties the Part promises. When the input is valid UTF-8, every

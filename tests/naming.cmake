@@ -1,4 +1,4 @@
-# Name normalisation and search folding (Part 3.2): the hand-written matchers
+# Name normalisation and search folding : the hand-written matchers
 # against the Part's edge cases and the QRegularExpression reference.
 orvia_add_test(naming SOURCES
     test_naming.cpp

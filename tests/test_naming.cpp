@@ -1,4 +1,4 @@
-// Name normalisation and search folding (Part 3.2): the hand-written matchers
+// Name normalisation and search folding : the hand-written matchers
 // of core/naming.cpp, through their QString and UTF-8 forms, against the
 // Part's edge cases and against the QRegularExpression reference in
 // tests/reference/.
@@ -474,7 +474,7 @@ void TestNaming::edgeCases_data()
     auto row = [](const char* label, const char* op, const char* input, const char* expected) {
         QTest::newRow(label) << u8(op) << u8(input) << u8(expected);
     };
-    // The table of Part 3.2.
+    // The documented table of names and results.
     row("prefix with colon", "parseName", "TR: TRT 1 HD", "name=Trt 1; prefix=TR; quality=HD");
     row("prefix with bar", "parseName", "TR | KANAL D FHD", "name=Kanal D; prefix=TR; quality=FHD");
     row("prefix in brackets", "parseName", "[DE] RTL", "name=Rtl; prefix=DE");

@@ -6,8 +6,8 @@
 #include <QString>
 #include <QStringView>
 
-// Reference implementation of Part 3.2 "Name normalisation and search
-// folding", used only by the tests and the fuzzer to check the hand-written
+// Reference implementation of name normalisation and search folding,
+// used only by the tests and the fuzzer to check the hand-written
 // matchers of src/app/core/naming.cpp.
 //
 // It is a plain transcription: the patterns exactly as the Part writes them
