@@ -6,6 +6,7 @@
 #include <QJsonValue>
 
 #include <algorithm>
+#include <cstring>
 
 namespace orvia {
 
@@ -26,23 +27,46 @@ Text keepOptional(std::string_view derived, Text source, TextPool* pool)
     return derived.empty() ? Text::absent() : keep(derived, source, pool);
 }
 
-Text foldInto(Text text, TextPool* pool, std::string& buffer)
+struct StoredTexts {
+    Text name;
+    Text quality; // absent when there is none
+    Text searchKey;
+};
+
+// Stores what derivation made in one pool allocation: the name (unless it is
+// a view of the source bytes), the quality tag, then the search key, folded
+// straight into the pool; the bytes the key does not need are given back.
+StoredTexts storeDerived(std::string_view name, std::string_view quality, Text source, TextPool* pool)
 {
-    buffer.clear();
-    foldForSearchUtf8(text.view(), buffer);
-    return pool->store(buffer);
+    const std::string_view raw = source.view();
+    const bool inSource = name.data() >= raw.data() && name.data() + name.size() <= raw.data() + raw.size();
+    const std::size_t nameBytes = inSource ? 0 : name.size();
+    const std::size_t keyRoom = 2 * name.size();
+    char* const out = pool->allocate(nameBytes + quality.size() + keyRoom);
+    StoredTexts texts;
+    texts.name = Text(name);
+    if (!inSource) {
+        if (nameBytes != 0)
+            std::memcpy(out, name.data(), nameBytes);
+        texts.name = Text(std::string_view(out, nameBytes));
+    }
+    char* const tag = out + nameBytes;
+    if (!quality.empty()) {
+        std::memcpy(tag, quality.data(), quality.size());
+        texts.quality = Text(std::string_view(tag, quality.size()));
+    }
+    char* const key = tag + quality.size();
+    const std::size_t keyBytes = foldForSearchUtf8(name, key);
+    pool->giveBack(keyRoom - keyBytes);
+    texts.searchKey = Text(std::string_view(key, keyBytes));
+    return texts;
 }
 
-// One scratch per thread: derivation runs on whichever thread owns a catalogue.
+// One scratch per thread for records derived one at a time on first read:
+// derivation runs on whichever thread owns a catalogue. deriveAll passes its own.
 NameScratch& scratch()
 {
     thread_local NameScratch value;
-    return value;
-}
-
-std::string& foldBuffer()
-{
-    thread_local std::string value;
     return value;
 }
 
@@ -187,27 +211,34 @@ std::optional<EpochMs> Channel::added() const
     return m_added == NoInstant ? std::nullopt : std::optional<EpochMs>(m_added);
 }
 
-void Channel::derive() const
+void Channel::derive(NameScratch& scratch) const
 {
-    const ParsedNameUtf8 parsed = parseNameUtf8(m_name.view(), true, scratch());
-    m_parsed.name = keep(parsed.name, m_name, m_pool);
+    const ParsedNameUtf8 parsed = parseNameUtf8(m_name.view(), true, scratch);
+    const StoredTexts texts = storeDerived(parsed.name, parsed.quality, m_name, m_pool);
+    m_parsed.name = texts.name;
     m_parsed.prefix = keepOptional(parsed.prefix, m_name, m_pool);
-    m_parsed.quality = parsed.hasQuality() ? m_pool->store(parsed.quality) : Text::absent();
-    m_searchKey = foldInto(m_parsed.name, m_pool, foldBuffer());
+    m_parsed.quality = texts.quality;
+    m_searchKey = texts.searchKey;
     m_derived = true;
+}
+
+void Channel::deriveWith(NameScratch& scratch) const
+{
+    if (!m_derived)
+        derive(scratch);
 }
 
 const ParsedNameText& Channel::parsed() const
 {
     if (!m_derived)
-        derive();
+        derive(scratch());
     return m_parsed;
 }
 
 Text Channel::searchKey() const
 {
     if (!m_derived)
-        derive();
+        derive(scratch());
     return m_searchKey;
 }
 
@@ -259,13 +290,14 @@ float storedRating(const std::optional<double>& rating)
     return rating && *rating > 0 ? float(*rating) : 0.0f;
 }
 
-void deriveTitle(Text name, TextPool* pool, TitleText& t, Text& searchKey)
+void deriveTitle(Text name, TextPool* pool, NameScratch& scratch, TitleText& t, Text& searchKey)
 {
-    const TitleUtf8 title = parseTitleUtf8(name.view(), scratch());
-    t.name = keep(title.name, name, pool);
+    const TitleUtf8 title = parseTitleUtf8(name.view(), scratch);
+    const StoredTexts texts = storeDerived(title.name, title.quality, name, pool);
+    t.name = texts.name;
     t.year = title.year ? std::optional<int>(title.year) : std::nullopt;
-    t.quality = title.quality.empty() ? Text::absent() : pool->store(title.quality);
-    searchKey = foldInto(t.name, pool, foldBuffer());
+    t.quality = texts.quality;
+    searchKey = texts.searchKey;
 }
 
 } // namespace
@@ -289,23 +321,29 @@ std::optional<EpochMs> Movie::added() const
     return m_added == NoInstant ? std::nullopt : std::optional<EpochMs>(m_added);
 }
 
-void Movie::derive() const
+void Movie::derive(NameScratch& scratch) const
 {
-    deriveTitle(m_name, m_pool, m_t, m_searchKey);
+    deriveTitle(m_name, m_pool, scratch, m_t, m_searchKey);
     m_derived = true;
+}
+
+void Movie::deriveWith(NameScratch& scratch) const
+{
+    if (!m_derived)
+        derive(scratch);
 }
 
 const TitleText& Movie::t() const
 {
     if (!m_derived)
-        derive();
+        derive(scratch());
     return m_t;
 }
 
 Text Movie::searchKey() const
 {
     if (!m_derived)
-        derive();
+        derive(scratch());
     return m_searchKey;
 }
 
@@ -335,16 +373,22 @@ std::optional<EpochMs> Series::lastModified() const
     return m_lastModified == NoInstant ? std::nullopt : std::optional<EpochMs>(m_lastModified);
 }
 
-void Series::derive() const
+void Series::derive(NameScratch& scratch) const
 {
-    deriveTitle(m_name, m_pool, m_t, m_searchKey);
+    deriveTitle(m_name, m_pool, scratch, m_t, m_searchKey);
     m_derived = true;
+}
+
+void Series::deriveWith(NameScratch& scratch) const
+{
+    if (!m_derived)
+        derive(scratch);
 }
 
 const TitleText& Series::t() const
 {
     if (!m_derived)
-        derive();
+        derive(scratch());
     return m_t;
 }
 
@@ -357,7 +401,7 @@ std::optional<int> Series::year() const
 Text Series::searchKey() const
 {
     if (!m_derived)
-        derive();
+        derive(scratch());
     return m_searchKey;
 }
 

@@ -129,6 +129,8 @@ public:
     Text quality() const { return parsed().quality; }
     Text searchKey() const;
     QString initials() const;
+    // Derives now, with the caller's scratch (deriveAll over many records).
+    void deriveWith(NameScratch& scratch) const;
 
     struct Fields {
         char idKind = 'm';
@@ -140,7 +142,7 @@ public:
     Channel(const Fields& fields, TextPool* pool);
 
 private:
-    void derive() const;
+    void derive(NameScratch& scratch) const;
 
     Text m_name, m_logo, m_categoryId, m_url;
     qint64 m_number = 0;
@@ -175,6 +177,7 @@ public:
     std::optional<int> year() const { return t().year; }
     Text quality() const { return t().quality; }
     Text searchKey() const;
+    void deriveWith(NameScratch& scratch) const;
 
     struct Fields {
         qint64 streamId = 0;
@@ -185,7 +188,7 @@ public:
     Movie(const Fields& fields, TextPool* pool);
 
 private:
-    void derive() const;
+    void derive(NameScratch& scratch) const;
 
     Text m_name, m_poster, m_categoryId, m_extension;
     qint64 m_streamId = 0;
@@ -222,6 +225,7 @@ public:
     std::optional<int> year() const;
     Text quality() const { return t().quality; }
     Text searchKey() const;
+    void deriveWith(NameScratch& scratch) const;
 
     struct Fields {
         qint64 seriesId = 0;
@@ -233,7 +237,7 @@ public:
     Series(const Fields& fields, TextPool* pool);
 
 private:
-    void derive() const;
+    void derive(NameScratch& scratch) const;
 
     Text m_name, m_cover, m_plot, m_genre, m_categoryId;
     qint64 m_seriesId = 0;
@@ -271,8 +275,16 @@ struct CatalogData {
     // another thread, or to keep the first search from paying for it).
     void deriveAll() const
     {
-        for (const Item& item : items)
-            (void)item.searchKey();
+        // The names lie far apart in the source bytes, out of the cache after
+        // the parse: a name a few records ahead is fetched while this one is derived.
+        constexpr std::size_t Ahead = 4;
+        NameScratch scratch;
+        const std::size_t n = items.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + Ahead < n)
+                __builtin_prefetch(items[i + Ahead].name().data());
+            items[i].deriveWith(scratch);
+        }
         for (const Category& category : categories)
             (void)category.displayKey();
     }

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <iterator>
 
-// Hand-written matchers for the patterns of Part 3.2. Each matcher below
+// Hand-written matchers for the name patterns. Each matcher below
 // states the pattern it stands for and why the shortcut it takes gives the
 // same answer as a backtracking ECMAScript engine; tests/reference/ holds the
 // patterns themselves (on QRegularExpression), and tests/test_naming.cpp and
@@ -77,6 +77,15 @@ inline unsigned char byteAt(string_view s, size_t i)
     return static_cast<unsigned char>(s[i]);
 }
 
+// Scratch bytes of at least `size`; the buffer only ever grows, so that
+// reusing it costs no clearing or copying (its contents are not kept).
+inline char* room(std::string& buffer, size_t size)
+{
+    if (buffer.size() < size)
+        buffer.resize(size);
+    return buffer.data();
+}
+
 // Reads the character at `i` and moves past it.
 inline char32_t next(string_view s, size_t& i)
 {
@@ -84,6 +93,13 @@ inline char32_t next(string_view s, size_t& i)
     if (b < 0x80) {
         ++i;
         return b;
+    }
+    // A lead byte C2..DF with a continuation byte is always a valid two-byte
+    // sequence (Latin, Greek and Cyrillic letters): what utf8::decode returns.
+    if (b >= 0xC2 && b <= 0xDF && i + 1 < s.size() && (byteAt(s, i + 1) & 0xC0) == 0x80) {
+        const char32_t c = (char32_t(b & 0x1F) << 6) | char32_t(byteAt(s, i + 1) & 0x3F);
+        i += 2;
+        return c;
     }
     return utf8::decode(s, i);
 }
@@ -526,8 +542,10 @@ bool appendSmartWord(std::string& out, string_view word, bool turkish)
 string_view smartCaseAscii(string_view text, std::string& out)
 {
     const size_t n = text.size();
-    out.assign(text);
-    char* const p = out.data();
+    if (n == 0)
+        return text;
+    char* const p = room(out, n);
+    std::memcpy(p, text.data(), n);
     bool changed = false;
     size_t start = 0;
     bool digit = false;
@@ -554,7 +572,7 @@ string_view smartCaseAscii(string_view text, std::string& out)
         digit = false;
         lowered = false;
     }
-    return changed ? string_view(out) : text;
+    return changed ? string_view(p, n) : text;
 }
 
 // ---- Prefix ----------------------------------------------------------------
@@ -602,61 +620,22 @@ bool matchPrefix(string_view s, string_view& letters, size_t& end)
 //    \s*[\)\]]?)+\s*$        case-insensitive
 //
 // The pattern ends in "$" and captures nothing, so the first match is the
-// text from the smallest start s whose suffix the pattern matches as a whole.
+// text from the smallest start whose suffix the pattern matches as a whole.
 // Writing W for \s*, O for [\(\[], C for [\)\]] and T for a tag, the suffix
-// language is  W O? W T (W C? W O? W T)* W C? W.  qualityStart decides it for
-// every start from right to left with a few booleans per position:
-//   post0: W          postw: W C? W          g: T (W C? W O? W T)* W C? W
-//   a: W g            b: W O? W g (a match)   c: W C? W O? W g
-// Every flag at a position needs only the flags of the next character or of
-// the position after a tag (tags are ASCII and at most 6 bytes long), so a
-// ring of 8 byte positions holds all that is needed. A character outside the
-// pattern's alphabet ends the scan, and so do 6 bytes without any flag.
+// language is  W O? W T (W C? W O? W T)* W C? W.  Read from the right it is
+// W C? W, then one or more tags, each preceded by W O? W and, when another
+// tag comes before it, by W C? W after that one. qualityStart reads it that
+// way, taking every optional bracket and all whitespace greedily: a bracket
+// or whitespace can only be that part of the pattern. At each tag end the
+// longest matching tag is taken: the only tags ending in another tag are
+// UHD and FHD (ending in HD) and FHD+ (ending in HD+); the shorter one starts
+// after a "U" or "F", which nothing in the pattern can precede, so it never
+// leads further left, and the longer one starts further left. The smallest
+// start seen is the first match.
 
 constexpr string_view QualityTags[] = { "uhd", "4k", "8k", "fhd", "fhd+", "hd", "hd+", "sd", "hevc", "h265",
     "h.265", "h264", "h.264", "1080p", "720p", "2160p", "50fps", "60fps", "raw", "yedek", "backup" };
-constexpr size_t LongestQualityTag = 6;
 static_assert(std::size(QualityTags) <= 32);
-
-// A tag as bytes of a little-endian 64-bit window onto the text: the window
-// matches when ((window | fold) & mask) == value, where `fold` sets the case
-// bit of the letter positions (ASCII letters differ from their capitals in
-// that bit alone) and `mask` keeps the tag's length.
-struct PackedTag {
-    std::uint64_t value = 0;
-    std::uint64_t fold = 0;
-    std::uint64_t mask = 0;
-};
-
-constexpr std::array<PackedTag, std::size(QualityTags)> makePackedTags()
-{
-    std::array<PackedTag, std::size(QualityTags)> packed {};
-    for (size_t t = 0; t < std::size(QualityTags); ++t) {
-        const string_view tag = QualityTags[t];
-        for (size_t k = 0; k < tag.size(); ++k) {
-            const std::uint64_t shift = 8 * k;
-            packed[t].value |= std::uint64_t(static_cast<unsigned char>(tag[k])) << shift;
-            packed[t].mask |= std::uint64_t(0xFF) << shift;
-            if (isAsciiLower(static_cast<unsigned char>(tag[k])))
-                packed[t].fold |= std::uint64_t(0x20) << shift;
-        }
-    }
-    return packed;
-}
-constexpr std::array<PackedTag, std::size(QualityTags)> PackedTags = makePackedTags();
-
-// For each byte, the tags starting with it (a bit per tag, both letter cases).
-constexpr std::array<std::uint32_t, 256> makeTagsStartingWith()
-{
-    std::array<std::uint32_t, 256> tags {};
-    for (size_t t = 0; t < std::size(QualityTags); ++t) {
-        const char first = QualityTags[t][0];
-        tags[static_cast<unsigned char>(first)] |= 1u << t;
-        tags[static_cast<unsigned char>(asciiUpper(first))] |= 1u << t;
-    }
-    return tags;
-}
-constexpr std::array<std::uint32_t, 256> TagsStartingWith = makeTagsStartingWith();
 
 // ByteClasses marks exactly the characters of the tags and the brackets.
 constexpr bool qualityCharsComplete()
@@ -672,30 +651,67 @@ constexpr bool qualityCharsComplete()
 }
 static_assert(qualityCharsComplete());
 
-// The last character of every tag.
-constexpr bool endsQualityTag(char32_t c)
+// The tags longest first, so that the first one that fits is the longest.
+constexpr std::array<std::uint8_t, std::size(QualityTags)> makeTagsLongestFirst()
 {
-    switch (c) {
-    case 'd':
-    case 'D':
-    case 'k':
-    case 'K':
-    case '+':
-    case 'c':
-    case 'C':
-    case '5':
-    case '4':
-    case 'p':
-    case 'P':
-    case 's':
-    case 'S':
-    case 'w':
-    case 'W':
-        return true;
-    default:
-        return false;
+    std::array<std::uint8_t, std::size(QualityTags)> order {};
+    size_t at = 0;
+    for (size_t length = 6; length > 0; --length) {
+        for (size_t t = 0; t < std::size(QualityTags); ++t) {
+            if (QualityTags[t].size() == length)
+                order[at++] = std::uint8_t(t);
+        }
     }
+    return order;
 }
+constexpr auto TagsLongestFirst = makeTagsLongestFirst();
+static_assert(std::all_of(std::begin(QualityTags), std::end(QualityTags),
+    [](string_view tag) { return tag.size() >= 1 && tag.size() <= 6; }));
+
+// A tag as the low bytes of a little-endian 64-bit word: bytes x match it
+// when ((x | fold) & mask) == value, where `fold` sets the case bit at the
+// letter positions (an ASCII letter differs from its capital in that bit
+// alone, and no other byte gives a lower-case letter) and `mask` keeps the
+// tag's length.
+struct PackedTag {
+    std::uint64_t value = 0;
+    std::uint64_t fold = 0;
+    std::uint64_t mask = 0;
+    std::uint8_t size = 0;
+};
+
+// The tags in TagsLongestFirst order.
+constexpr std::array<PackedTag, std::size(QualityTags)> makePackedTags()
+{
+    std::array<PackedTag, std::size(QualityTags)> packed {};
+    for (size_t i = 0; i < packed.size(); ++i) {
+        const string_view tag = QualityTags[TagsLongestFirst[i]];
+        packed[i].size = std::uint8_t(tag.size());
+        for (size_t k = 0; k < tag.size(); ++k) {
+            const std::uint64_t shift = 8 * k;
+            packed[i].value |= std::uint64_t(static_cast<unsigned char>(tag[k])) << shift;
+            packed[i].mask |= std::uint64_t(0xFF) << shift;
+            if (isAsciiLower(static_cast<unsigned char>(tag[k])))
+                packed[i].fold |= std::uint64_t(0x20) << shift;
+        }
+    }
+    return packed;
+}
+constexpr auto PackedTags = makePackedTags();
+
+// For each byte, the tags ending with it (both letter cases): bit i stands
+// for PackedTags[i], so the lowest bit is the longest candidate.
+constexpr std::array<std::uint32_t, 256> makeTagsEndingWith()
+{
+    std::array<std::uint32_t, 256> tags {};
+    for (size_t i = 0; i < PackedTags.size(); ++i) {
+        const char last = QualityTags[TagsLongestFirst[i]].back();
+        tags[static_cast<unsigned char>(last)] |= 1u << i;
+        tags[static_cast<unsigned char>(asciiUpper(last))] |= 1u << i;
+    }
+    return tags;
+}
+constexpr std::array<std::uint32_t, 256> TagsEndingWith = makeTagsEndingWith();
 
 bool startsWithTag(string_view s, size_t at, string_view tag)
 {
@@ -708,131 +724,82 @@ bool startsWithTag(string_view s, size_t at, string_view tag)
     return true;
 }
 
-enum : std::uint8_t { Post0 = 1, PostW = 2, G = 4, A = 8, B = 16, C = 32 };
+inline std::uint64_t load64(const char* p);
 
-// What a character can be in the pattern: nothing (the scan stops), whitespace,
-// an opening bracket, a closing bracket, or a character of a tag.
-enum class QualityStep : std::uint8_t { Stop, Space, Open, Close, Tag };
-
-constexpr std::array<QualityStep, 128> makeQualityStepOf()
+// Length of the longest tag ending at `end`, 0 when none does.
+size_t tagEndingAt(string_view s, size_t end)
 {
-    std::array<QualityStep, 128> steps {};
-    for (unsigned b = 0; b < 128; ++b) {
-        const std::uint8_t cls = ByteClasses[b];
-        if (cls & AsciiSpace)
-            steps[b] = QualityStep::Space;
-        else if (b == '(' || b == '[')
-            steps[b] = QualityStep::Open;
-        else if (b == ')' || b == ']')
-            steps[b] = QualityStep::Close;
-        else if (cls & QualityChar)
-            steps[b] = QualityStep::Tag;
-        else
-            steps[b] = QualityStep::Stop;
-    }
-    return steps;
-}
-constexpr std::array<QualityStep, 128> QualityStepOf = makeQualityStepOf();
-
-// The flags at a character from the flags after it (a tag is looked for
-// separately), with g => a => b => c carried through.
-constexpr std::array<std::array<std::uint8_t, 64>, 5> makeQualityTransitions()
-{
-    std::array<std::array<std::uint8_t, 64>, 5> table {};
-    for (unsigned nx = 0; nx < 64; ++nx) {
-        std::array<std::uint8_t, 5> f {};
-        f[size_t(QualityStep::Space)] = std::uint8_t(nx & (Post0 | PostW | A | B | C));
-        f[size_t(QualityStep::Open)] = (nx & A) ? B : 0;
-        f[size_t(QualityStep::Close)] = std::uint8_t(((nx & Post0) ? PostW : 0) | ((nx & B) ? C : 0));
-        for (size_t step = 0; step < 5; ++step) {
-            std::uint8_t v = f[step];
-            if (v & G)
-                v |= A;
-            if (v & A)
-                v |= B;
-            if (v & B)
-                v |= C;
-            table[step][nx] = v;
+    if (end == 0)
+        return 0;
+    std::uint32_t candidates = TagsEndingWith[byteAt(s, end - 1)];
+    if (candidates == 0)
+        return 0;
+    if (end >= 8) {
+        // The 8 bytes before `end`; a tag of length L is their top L bytes.
+        const std::uint64_t window = load64(s.data() + end - 8);
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const PackedTag& tag = PackedTags[size_t(std::countr_zero(candidates))];
+            const std::uint64_t bytes = window >> (64 - 8 * tag.size);
+            if (((bytes | tag.fold) & tag.mask) == tag.value)
+                return tag.size;
         }
+        return 0;
     }
-    return table;
+    for (; candidates != 0; candidates &= candidates - 1) {
+        const size_t size = PackedTags[size_t(std::countr_zero(candidates))].size;
+        const string_view tag = QualityTags[TagsLongestFirst[size_t(std::countr_zero(candidates))]];
+        if (end >= size && startsWithTag(s, end - size, tag))
+            return size;
+    }
+    return 0;
 }
-constexpr auto QualityTransitions = makeQualityTransitions();
+
+// Moves `end` left over whitespace.
+[[gnu::always_inline]] inline size_t skipWhitespaceBack(string_view s, size_t end)
+{
+    while (end > 0) {
+        const unsigned char b = byteAt(s, end - 1);
+        if (b < 0x80) {
+            if (!isAsciiWhitespace(b))
+                break;
+            --end;
+            continue;
+        }
+        size_t k = end;
+        if (!utf8::isWhitespace(utf8::decodeBackward(s, k)))
+            break;
+        end = k;
+    }
+    return end;
+}
+
+// Moves `end` left over "W X? W", X being one of the two given brackets.
+size_t skipBracketBack(string_view s, size_t end, char a, char b)
+{
+    end = skipWhitespaceBack(s, end);
+    if (end > 0 && (s[end - 1] == a || s[end - 1] == b))
+        end = skipWhitespaceBack(s, end - 1);
+    return end;
+}
 
 size_t qualityStart(string_view s)
 {
-    const size_t n = s.size();
-    // Cheap rejection: the last character before trailing whitespace must end
-    // a tag or be a closing bracket.
-    {
-        size_t e = n;
-        char32_t last = 0;
-        while (e > 0) {
-            last = previous(s, e);
-            if (!utf8::isWhitespace(last))
-                break;
-        }
-        if (!endsQualityTag(last) && last != ')' && last != ']')
-            return npos;
-    }
-
-    std::array<std::uint8_t, 8> flags {};
-    flags[n & 7] = Post0 | PostW;
-    std::uint8_t after = Post0 | PostW; // the flags of the position after the current character
+    size_t p = skipBracketBack(s, s.size(), ')', ']');
     size_t best = npos;
-    size_t lastLive = n;
-    // The 8 bytes from the current position on (zero past the end).
-    std::uint64_t window = 0;
-    for (size_t p = n; p > 0;) {
-        // A flag at a position means the pattern matches all the text from
-        // there, so a character the pattern never matches ends the scan.
-        const unsigned char b = byteAt(s, p - 1);
-        size_t start = p - 1;
-        QualityStep step;
-        if (b < 0x80) {
-            step = QualityStepOf[b];
-            if (step == QualityStep::Stop)
-                break;
-            window = (window << 8) | b;
-        } else {
-            start = p;
-            if (!utf8::isWhitespace(utf8::decodeBackward(s, start)))
-                break;
-            step = QualityStep::Space;
-            for (size_t k = p; k-- > start;)
-                window = (window << 8) | byteAt(s, k);
-        }
-        std::uint8_t f = QualityTransitions[size_t(step)][after];
-        // No tag starts with whitespace, a bracket or a non-ASCII byte.
-        for (std::uint32_t tags = TagsStartingWith[b]; tags != 0; tags &= tags - 1) {
-            const int t = std::countr_zero(tags);
-            const PackedTag& tag = PackedTags[t];
-            if (((window | tag.fold) & tag.mask) == tag.value
-                && (flags[(start + QualityTags[t].size()) & 7] & (PostW | C))) {
-                f = G | A | B | C;
-                break;
-            }
-        }
-        best = (f & B) ? start : best;
-        flags[start & 7] = f;
-        after = f;
-        if (f != 0)
-            lastLive = start;
-        else if (lastLive - start > LongestQualityTag)
-            break;
-        p = start;
+    while (const size_t tag = tagEndingAt(s, p)) {
+        best = skipBracketBack(s, p - tag, '(', '[');
+        p = skipBracketBack(s, best, ')', ']');
     }
     return best;
 }
 
 // The matched quality text with "(", ")", "[", "]" removed, trimmed,
-// whitespace runs collapsed to one space and upper-cased. Apart from
-// whitespace the match holds ASCII only.
-void appendQuality(std::string& out, string_view match)
+// whitespace runs collapsed to one space and upper-cased, as a view of `out`.
+// Apart from whitespace the match holds ASCII only.
+string_view quality(std::string& out, string_view match)
 {
     // The result is never longer than the match.
-    out.resize(match.size());
-    char* const begin = out.data();
+    char* const begin = room(out, match.size());
     char* p = begin;
     bool pendingSpace = false;
     for (size_t i = 0; i < match.size();) {
@@ -854,7 +821,7 @@ void appendQuality(std::string& out, string_view match)
         *p++ = asciiUpper(char(b));
         ++i;
     }
-    out.resize(size_t(p - begin));
+    return { begin, size_t(p - begin) };
 }
 
 // ---- Clean-up of the remaining name ----------------------------------------
@@ -1408,9 +1375,7 @@ ParsedNameUtf8 parseNameUtf8(std::string_view raw, bool stripQuality, NameScratc
     if (stripQuality) {
         const size_t start = qualityStart(text);
         if (start != npos && start > 0) {
-            scratch.quality.clear();
-            appendQuality(scratch.quality, text.substr(start));
-            result.quality = scratch.quality;
+            result.quality = quality(scratch.quality, text.substr(start));
             text = text.substr(0, start);
         }
     }
@@ -1460,22 +1425,15 @@ TitleUtf8 parseTitleUtf8(std::string_view raw, NameScratch& scratch)
     return title;
 }
 
-void foldForSearchUtf8(std::string_view text, std::string& out)
+std::size_t foldForSearchUtf8(std::string_view text, char* out)
 {
-    {
-        const size_t base = out.size();
-        out.resize(base + text.size());
-        if (foldByLowerCasing(text, out.data() + base))
-            return;
-        out.resize(base);
-    }
+    if (foldByLowerCasing(text, out))
+        return text.size();
 
     // Every folded letter or digit comes from at least one byte, "ss" from
     // the two of "ß", and a space only ever precedes a letter or digit: the
     // result needs at most two bytes per input byte.
-    const size_t base = out.size();
-    out.resize(base + 2 * text.size());
-    char* const begin = out.data() + base;
+    char* const begin = out;
     char* p = begin;
     for (size_t i = 0; i < text.size();) {
         const unsigned char b = byteAt(text, i);
@@ -1484,7 +1442,7 @@ void foldForSearchUtf8(std::string_view text, std::string& out)
             ++i;
             folded = FoldMap[b];
         } else {
-            const char32_t c = utf8::decode(text, i);
+            const char32_t c = next(text, i);
             folded = c < FoldMap.size() ? FoldMap[c] : c == KelvinSign ? 'k' : 0;
         }
         if (folded == 0) {
@@ -1500,11 +1458,26 @@ void foldForSearchUtf8(std::string_view text, std::string& out)
     }
     if (p != begin && p[-1] == ' ')
         --p;
-    out.resize(base + size_t(p - begin));
+    return size_t(p - begin);
+}
+
+void foldForSearchUtf8(std::string_view text, std::string& out)
+{
+    const size_t base = out.size();
+    out.resize(base + 2 * text.size());
+    out.resize(base + foldForSearchUtf8(text, out.data() + base));
 }
 
 bool isSeparatorNameUtf8(std::string_view text)
 {
+    // Both alternatives need a mark right after the leading whitespace: a
+    // first byte that is neither (nor the lead byte of a non-ASCII one) rules
+    // out a separator.
+    if (!text.empty()) {
+        const unsigned char b = byteAt(text, 0);
+        if (b < 0x80 && !isAsciiWhitespace(b) && !isMark(b, true))
+            return false;
+    }
     const size_t n = text.size();
     const size_t first = skipWhitespace(text, 0);
     size_t i = first;

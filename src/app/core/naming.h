@@ -80,6 +80,9 @@ ParsedNameUtf8 parseNameUtf8(std::string_view raw, bool stripQuality, NameScratc
 TitleUtf8 parseTitleUtf8(std::string_view raw, NameScratch& scratch);
 // Appends the folded form of `text` to `out`.
 void foldForSearchUtf8(std::string_view text, std::string& out);
+// Writes the folded form of `text` to `out`, which has room for
+// 2 * text.size() bytes (the most a folded text takes), and returns its size.
+std::size_t foldForSearchUtf8(std::string_view text, char* out);
 bool isSeparatorNameUtf8(std::string_view text);
 bool looksAdultUtf8(std::string_view text);
 // Returns `text` itself when smartCase leaves it unchanged, else a view of

@@ -48,6 +48,8 @@ public:
     Text store(std::string_view bytes);
     // Reserves `size` bytes for the caller to fill; the returned text covers them.
     char* allocate(std::size_t size);
+    // Returns the last `unused` bytes of the most recent allocate() to the pool.
+    void giveBack(std::size_t unused);
 
     std::size_t bytesUsed() const { return m_used; }
 
@@ -57,6 +59,7 @@ private:
     char* m_cursor = nullptr;
     std::size_t m_left = 0;
     std::size_t m_used = 0;
+    bool m_lastInBlock = false; // the most recent allocation came from m_cursor
 };
 
 } // namespace orvia

@@ -16,9 +16,9 @@
 #include <unordered_map>
 #include <vector>
 
-// One pass over the bytes: memchr finds the lines, a block scan with byte
-// masks reads each "#EXTINF" line once. Every text stays a view into the
-// source; per line nothing is allocated.
+// One pass over the bytes: a block scan with byte masks reads each "#EXTINF"
+// line once, finding its end on the way; memchr finds the end of every other
+// line. Every text stays a view into the source; per line nothing is allocated.
 
 namespace orvia {
 
@@ -242,6 +242,55 @@ qsizetype scanLine(std::string_view line, const char* readableEnd, AttributeMatc
     return lastComma;
 }
 
+// The scan of scanLine for an "#EXTINF" line whose end is not known yet: the
+// blocks also find the line's '\n', so the line is read once instead of by
+// memchr first. `p` points at the line's '#', `left` bytes are readable from
+// there. Returns the line's length up to its '\n' (or `left`) and the last
+// comma outside quotes; bytes after the '\n' are masked off.
+struct ExtInfScan {
+    std::size_t length;
+    qsizetype lastComma;
+};
+
+ExtInfScan scanToLineEnd(const char* p, std::size_t left, AttributeMatcher& matcher)
+{
+    qsizetype lastComma = -1;
+    std::uint32_t insideCarry = 0;
+    for (std::size_t b = 0; b < left; b += 32) {
+        m3u_scan::BlockMasks masks;
+        std::uint32_t valid = ~0u;
+        std::size_t end = left; // the line's end when it is in this block
+        bool last = false;
+        if (left - b >= 32) {
+            masks = m3u_scan::masksAt(p + b);
+        } else {
+            char tail[32] = {};
+            std::memcpy(tail, p + b, left - b);
+            masks = m3u_scan::masksAt(tail);
+            valid = (std::uint32_t(1) << (left - b)) - 1;
+            last = true;
+        }
+        if (const std::uint32_t newlines = masks.newlines & valid) {
+            const int at = std::countr_zero(newlines);
+            valid = (std::uint32_t(1) << at) - 1;
+            end = b + std::size_t(at);
+            last = true;
+        }
+        masks.quotes &= valid;
+        masks.commas &= valid;
+        const std::uint32_t inside = prefixXor(masks.quotes) ^ insideCarry;
+        const std::uint32_t outside = masks.commas & ~inside;
+        if (outside)
+            lastComma = qsizetype(b) + 31 - std::countl_zero(outside);
+        insideCarry = 0u - (inside >> 31);
+        for (std::uint32_t q = masks.quotes; q; q &= q - 1)
+            matcher.quoteAt(b + std::size_t(std::countr_zero(q)));
+        if (last)
+            return { end, lastComma };
+    }
+    return { left, lastComma };
+}
+
 // Decimal integer with an optional sign and surrounding whitespace.
 std::optional<qint64> readInteger(std::string_view text)
 {
@@ -294,8 +343,11 @@ public:
     void line(std::string_view line, std::size_t consumed)
     {
         if (line.front() == '#') {
-            if (line.starts_with(ExtInf))
-                extInf(line);
+            if (line.starts_with(ExtInf)) {
+                AttributeMatcher matcher(line);
+                const qsizetype comma = scanLine<true>(line, m_end, &matcher);
+                extInf(line, matcher.attributes(), comma);
+            }
             else if (line.starts_with(ExtGrp))
                 m_pendingGroup = Text(trim(line.substr(ExtGrp.size())));
             return;
@@ -303,6 +355,19 @@ public:
         stream(line);
         if (m_data.items.size() == EstimateAfter && !m_estimated)
             reserveByEstimate(consumed);
+    }
+
+    // An "#EXTINF" line at `p` (after its leading whitespace), `left` bytes
+    // readable from there: scanned in one pass that also finds its end.
+    // Returns the bytes up to the line's '\n' (or the end).
+    std::size_t extInfAt(const char* p, std::size_t left)
+    {
+        AttributeMatcher matcher(std::string_view(p, left));
+        const ExtInfScan scan = scanToLineEnd(p, left, matcher);
+        // Trimming leaves the start at the '#'; quotes and commas are never
+        // whitespace, so the trimmed end loses none of them.
+        extInf(trim(std::string_view(p, scan.length)), matcher.attributes(), scan.lastComma);
+        return scan.length;
     }
 
     // A size estimate far off (a head unlike the rest of the list) leaves
@@ -319,11 +384,10 @@ private:
     // they took, instead of growing the vector by doubling.
     static constexpr std::size_t EstimateAfter = 512;
 
-    void extInf(std::string_view line)
+    // An "#EXTINF" line already scanned: its attributes and last comma outside quotes.
+    void extInf(std::string_view line, const Attributes& attributes, qsizetype comma)
     {
-        AttributeMatcher matcher(line);
-        const qsizetype comma = scanLine<true>(line, m_end, &matcher);
-        m_pending = matcher.attributes();
+        m_pending = attributes;
         m_hasPending = true;
         m_pendingTitle = comma < 0 ? Text::absent() : Text(trim(line.substr(std::size_t(comma) + 1)));
         m_pendingGroup = Text::absent();
@@ -454,6 +518,14 @@ Catalog<Channel> M3uParser::parse(QByteArray utf8)
     Builder builder(*data);
     std::size_t pos = 0;
     while (pos < n) {
+        // The first character of the line after blanks other than '\n'.
+        std::size_t first = pos;
+        while (first < n && p[first] != '\n' && isAsciiSpace(static_cast<unsigned char>(p[first])))
+            ++first;
+        if (n - first >= ExtInf.size() && std::memcmp(p + first, ExtInf.data(), ExtInf.size()) == 0) {
+            pos = first + builder.extInfAt(p + first, n - first) + 1;
+            continue;
+        }
         const void* newline = std::memchr(p + pos, '\n', n - pos);
         const std::size_t end = newline ? std::size_t(static_cast<const char*>(newline) - p) : n;
         const std::string_view line = trim(std::string_view(p + pos, end - pos));

@@ -1,7 +1,7 @@
 #pragma once
 
 // Byte masks of 32-byte blocks for the M3U line scan: bit i is set where byte i
-// of the block is a '"' (quotes) or a ',' (commas). Internal to the parser;
+// of the block is a '"' (quotes), a ',' (commas) or a '\n' (newlines). Internal to the parser;
 // a header so that a test can hold the portable form against the native one.
 
 #include <cstdint>
@@ -16,6 +16,7 @@ namespace orvia::m3u_scan {
 struct BlockMasks {
     std::uint32_t quotes = 0;
     std::uint32_t commas = 0;
+    std::uint32_t newlines = 0;
     friend bool operator==(BlockMasks, BlockMasks) = default;
 };
 
@@ -44,7 +45,8 @@ using Bytes16 = unsigned char __attribute__((vector_size(16)));
     std::memcpy(&low, p, 16);
     std::memcpy(&high, p + 16, 16);
     return { gatherBits(Bytes16(low == '"')) | (gatherBits(Bytes16(high == '"')) << 16),
-        gatherBits(Bytes16(low == ',')) | (gatherBits(Bytes16(high == ',')) << 16) };
+        gatherBits(Bytes16(low == ',')) | (gatherBits(Bytes16(high == ',')) << 16),
+        gatherBits(Bytes16(low == '\n')) | (gatherBits(Bytes16(high == '\n')) << 16) };
 }
 
 [[gnu::always_inline]] inline BlockMasks masksAt(const char* p)
@@ -55,7 +57,8 @@ using Bytes16 = unsigned char __attribute__((vector_size(16)));
     auto mask = [](__m128i bytes, char c) {
         return std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
     };
-    return { mask(low, '"') | (mask(high, '"') << 16), mask(low, ',') | (mask(high, ',') << 16) };
+    return { mask(low, '"') | (mask(high, '"') << 16), mask(low, ',') | (mask(high, ',') << 16),
+        mask(low, '\n') | (mask(high, '\n') << 16) };
 #else
     return portableMasksAt(p);
 #endif
