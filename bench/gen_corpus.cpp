@@ -1,6 +1,8 @@
 // orvia-gen-corpus: writes a generated provider list to a file.
 //   orvia-gen-corpus --m3u ENTRIES [--seed SEED] -o FILE
+//   orvia-gen-corpus --xtream ENTRIES [--seed SEED] -o FOLDER   (one <action>.json per answer)
 #include "corpus_generator.h"
+#include "xtream_corpus.h"
 
 #include <cerrno>
 #include <charconv>
@@ -13,8 +15,9 @@ namespace {
 
 int usage()
 {
-    std::fprintf(
-        stderr, "usage: orvia-gen-corpus --m3u ENTRIES [--seed SEED] -o FILE   (FILE '-' is stdout)\n");
+    std::fprintf(stderr,
+        "usage: orvia-gen-corpus --m3u ENTRIES [--seed SEED] -o FILE   (FILE '-' is stdout)\n"
+        "       orvia-gen-corpus --xtream ENTRIES [--seed SEED] -o FOLDER\n");
     return 2;
 }
 
@@ -30,6 +33,7 @@ template <class T> bool readNumber(const char* text, T& out)
 int main(int argc, char** argv)
 {
     int entries = -1;
+    int xtreamEntries = -1;
     std::uint32_t seed = 1;
     const char* output = nullptr;
     for (int i = 1; i < argc; ++i) {
@@ -37,6 +41,9 @@ int main(int argc, char** argv)
         const bool hasValue = i + 1 < argc;
         if (arg == "--m3u" && hasValue) {
             if (!readNumber(argv[++i], entries) || entries < 0)
+                return usage();
+        } else if (arg == "--xtream" && hasValue) {
+            if (!readNumber(argv[++i], xtreamEntries) || xtreamEntries < 0)
                 return usage();
         } else if (arg == "--seed" && hasValue) {
             if (!readNumber(argv[++i], seed))
@@ -46,6 +53,14 @@ int main(int argc, char** argv)
         } else {
             return usage();
         }
+    }
+    if (xtreamEntries >= 0 && entries < 0 && output) {
+        std::string error;
+        if (!orvia::corpus::writeXtreamCorpus(output, xtreamEntries, seed, &error)) {
+            std::fprintf(stderr, "orvia-gen-corpus: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
     }
     if (entries < 0 || !output)
         return usage();

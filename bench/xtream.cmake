@@ -1,1 +1,9 @@
-# Xtream benchmarks
+# Xtream answers generator (orvia-gen-corpus --xtream and the benchmarks) and
+# the Xtream reading and loading benchmarks. See BENCHMARKS.md for the commands.
+add_library(orvia_xtream_corpus STATIC xtream_corpus.h xtream_corpus.cpp)
+target_include_directories(orvia_xtream_corpus PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(orvia_xtream_corpus PUBLIC orvia_corpus)
+target_link_libraries(orvia-gen-corpus PRIVATE orvia_xtream_corpus)
+
+add_executable(bench_xtream bench_xtream.cpp)
+target_link_libraries(bench_xtream PRIVATE App orvia_xtream_corpus benchmark::benchmark simdjson::simdjson)

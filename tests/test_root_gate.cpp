@@ -1,18 +1,28 @@
 #include "app_main.h"
+#include "await_task.h"
 #include "core/config.h"
 #include "core/orientation.h"
+#include "services/key_value.h"
 #include "state/app_state.h"
+#include "state/clock.h"
+#include "state/lifecycle.h"
+#include "state_fixtures.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace orvia;
 
@@ -33,6 +43,21 @@ QQuickItem* findItem(QQuickItem* root, const QString& name)
     const auto children = root->childItems();
     for (QQuickItem* child : children) {
         if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The first item below root whose text property is text.
+QQuickItem* findText(QQuickItem* root, const QString& text)
+{
+    if (!root)
+        return nullptr;
+    if (root->property("text").toString() == text)
+        return root;
+    const auto children = root->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = findText(child, text))
             return found;
     }
     return nullptr;
@@ -169,7 +194,8 @@ void TestRootGate::fatalPageFollowsTheSplash()
     const QRect centre(whole.center() - QPoint(100, 40), QSize(200, 80));
     QVERIFY2(countPixels(m_splash, whole, pageBackground) > whole.width() * whole.height() * 9 / 10,
         "the splash is the page background");
-    QVERIFY2(countPixels(m_splash, centre, accent) > 100, "the brand mark's accent letters are in the centre");
+    QVERIFY2(
+        countPixels(m_splash, centre, accent) > 100, "the brand mark's accent letters are in the centre");
     QVERIFY2(countPixels(m_splash, QRect(0, 0, whole.width(), whole.height() / 3), accent) == 0,
         "nothing but the brand mark is drawn");
 
@@ -212,8 +238,9 @@ void TestRootGate::retryShowsTheSplashAtOnce()
 
     AppState* state = AppState::create(nullptr, nullptr);
     QList<GateStep> steps;
-    const QMetaObject::Connection recording
-        = connect(state, &AppState::phaseChanged, this, [&] { steps.append({ state->phase(), shownScreen() }); });
+    const QMetaObject::Connection recording = connect(state, &AppState::phaseChanged, this, [&] {
+        steps.append({ state->phase(), shownScreen() });
+    });
     const QList<GateStep> retried { { AppState::Phase::Booting, QStringLiteral("splashScreen") },
         { AppState::Phase::Fatal, QStringLiteral("fatalScreen") } };
 
@@ -259,17 +286,208 @@ void TestRootGate::normalLeavesOnlyFullScreen()
     QTRY_VERIFY(!m_view->windowStates().testFlag(Qt::WindowFullScreen));
 }
 
+// The phases after a boot that reaches the companion service: the error page of a
+// failing service, the first-run page with the device code and key, the page
+// of a device with playlists, and a page pushed above the gate that stays
+// while the gate below it changes. Runs with --phases, in a process of its own,
+// because the gate's state object is created once per process.
+class TestRootGatePhases : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void failingServiceShowsTheErrorPage();
+    void retryShowsTheDeviceCodeAndKey();
+    void playlistFromThePanelOpensTheHomePage();
+    void selectingAnotherPlaylistUpdatesTheHomePage();
+    void lastPlaylistDeletedBelowAPushedPage();
+
+private:
+    QQuickItem* root() const { return m_view->rootObject(); }
+    QString shownScreen() const;
+    QRect sceneRect(const QQuickItem* item) const;
+    AppState* state() const { return AppState::create(nullptr, nullptr); }
+
+    state_test::FakeCompanion m_companion;
+    orvia::testing::FixtureHttpServer m_lists;
+    QTemporaryDir m_dir;
+    ApplicationLifecycle m_lifecycle;
+    std::unique_ptr<QQuickView> m_view;
+    QString m_firstScreen;
+};
+
+QString TestRootGatePhases::shownScreen() const
+{
+    QQuickItem* loader = findItem(root(), QStringLiteral("gateScreen"));
+    const QQuickItem* screen = loader ? loader->property("item").value<QQuickItem*>() : nullptr;
+    return screen ? screen->objectName() : QString();
+}
+
+QRect TestRootGatePhases::sceneRect(const QQuickItem* item) const
+{
+    const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    const qreal ratio = m_view->devicePixelRatio();
+    return QRect(QPointF(rect.topLeft() * ratio).toPoint(), QPointF(rect.bottomRight() * ratio).toPoint());
+}
+
+void TestRootGatePhases::initTestCase()
+{
+    using state_test::m3u;
+    m_lists.on("GET", "/a.m3u",
+        { .body = m3u({ QStringLiteral("Trt 1"), QStringLiteral("Show Tv"), QStringLiteral("Star") }) });
+    m_lists.on("GET", "/b.m3u", { .body = m3u({ QStringLiteral("Kanal D"), QStringLiteral("Atv") }) });
+    m_companion.override(QStringLiteral("POST /device/register"),
+        orvia::testing::ScriptedResponse::html(500, "<html>Sunucu hatası</html>"));
+
+    AppState::Dependencies dependencies;
+    dependencies.serviceUrl = m_companion.baseUrl();
+    dependencies.secureBackend = std::make_shared<MemoryKeyValue>();
+    dependencies.prefsPath = m_dir.filePath(QStringLiteral("prefs.ini"));
+    dependencies.clock = std::make_shared<ManualClock>();
+    dependencies.lifecycle = &m_lifecycle;
+    AppState::setSharedDependencies(std::move(dependencies));
+
+    prepareApplication();
+    m_view = std::make_unique<QQuickView>();
+    QVERIFY(startUserInterface(*m_view));
+    m_firstScreen = shownScreen();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+}
+
+void TestRootGatePhases::failingServiceShowsTheErrorPage()
+{
+    QCOMPARE(m_firstScreen, QStringLiteral("splashScreen"));
+    QTRY_COMPARE(shownScreen(), QStringLiteral("fatalScreen"));
+    QQuickItem* message = findItem(root(), QStringLiteral("fatalMessage"));
+    QVERIFY(message);
+    QCOMPARE(message->property("text").toString(), QStringLiteral("Sunucudan beklenmeyen bir yanıt geldi."));
+}
+
+void TestRootGatePhases::retryShowsTheDeviceCodeAndKey()
+{
+    QTRY_COMPARE(shownScreen(), QStringLiteral("fatalScreen"));
+    m_companion.clearOverrides();
+    QList<GateStep> steps;
+    const QMetaObject::Connection recording = connect(state(), &AppState::phaseChanged, this, [&] {
+        steps.append({ state()->phase(), shownScreen() });
+    });
+
+    QQuickItem* button = findItem(root(), QStringLiteral("retryButton"));
+    QVERIFY(button);
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, sceneRect(button).center());
+    QTRY_COMPARE(shownScreen(), QStringLiteral("firstRunScreen"));
+    disconnect(recording);
+    QCOMPARE(steps,
+        (QList<GateStep> { { AppState::Phase::Booting, QStringLiteral("splashScreen") },
+            { AppState::Phase::NeedsPlaylist, QStringLiteral("firstRunScreen") } }));
+
+    QQuickItem* code = findItem(root(), QStringLiteral("deviceCode"));
+    QQuickItem* key = findItem(root(), QStringLiteral("deviceKey"));
+    QVERIFY(code && key);
+    QCOMPARE(code->property("text").toString(), QStringLiteral("CODE1"));
+    QCOMPARE(key->property("text").toString(), QStringLiteral("KEY1"));
+    QVERIFY(findText(root(), QStringLiteral("Playlistini ekle")));
+
+    const QImage page = m_view->grabWindow();
+    saveScreenshot(page, QStringLiteral("root_gate_first_run.png"));
+    QVERIFY2(countPixels(page, sceneRect(key), accent) > 20, "the key is drawn in accent");
+    QVERIFY2(countLight(page, sceneRect(code)) > 20, "the code is drawn");
+}
+
+void TestRootGatePhases::playlistFromThePanelOpensTheHomePage()
+{
+    QTRY_COMPARE(shownScreen(), QStringLiteral("firstRunScreen"));
+    m_companion.setPlaylists(
+        { state_test::playlistJson(1, QStringLiteral("Ev listesi"), m_lists.url(u"/a.m3u").toString()),
+            state_test::playlistJson(2, QStringLiteral("Spor listesi"), m_lists.url(u"/b.m3u").toString()) });
+
+    orvia::testing::awaitTask(state()->checkRemotePlaylists());
+
+    QCOMPARE(shownScreen(), QStringLiteral("homeScreen"));
+    QQuickItem* count = findItem(root(), QStringLiteral("channelCount"));
+    QVERIFY(count);
+    QCOMPARE(count->property("text").toString(), QStringLiteral("3 kanal"));
+    QQuickItem* home = findText(root(), QStringLiteral("Ev listesi"));
+    QQuickItem* sport = findText(root(), QStringLiteral("Spor listesi"));
+    QVERIFY(home && sport);
+    QVERIFY2(sport->y() > home->y(), "playlists in service order");
+    QCOMPARE(home->property("color").value<QColor>(), QColor(accent));
+    QCOMPARE(sport->property("color").value<QColor>(), QColor(QStringLiteral("#F4F4F5")));
+
+    QTest::qWait(50);
+    const QImage page = m_view->grabWindow();
+    saveScreenshot(page, QStringLiteral("root_gate_home.png"));
+    QVERIFY2(countPixels(page, sceneRect(home), accent) > 20, "the active playlist is drawn in accent");
+}
+
+void TestRootGatePhases::selectingAnotherPlaylistUpdatesTheHomePage()
+{
+    QTRY_COMPARE(shownScreen(), QStringLiteral("homeScreen"));
+    const PlaylistSource second = state()->playlists().at(1);
+    orvia::testing::awaitTask(state()->selectPlaylist(second));
+
+    QCOMPARE(findItem(root(), QStringLiteral("channelCount"))->property("text").toString(),
+        QStringLiteral("2 kanal"));
+    QCOMPARE(
+        findText(root(), QStringLiteral("Spor listesi"))->property("color").value<QColor>(), QColor(accent));
+    QCOMPARE(findText(root(), QStringLiteral("Ev listesi"))->property("color").value<QColor>(),
+        QColor(QStringLiteral("#F4F4F5")));
+}
+
+void TestRootGatePhases::lastPlaylistDeletedBelowAPushedPage()
+{
+    QTRY_COMPARE(shownScreen(), QStringLiteral("homeScreen"));
+    QQuickItem* navigation = findItem(root(), QStringLiteral("navigation"));
+    QVERIFY(navigation);
+    QQmlExpression push(qmlContext(navigation), navigation,
+        QStringLiteral("push(Qt.createQmlObject('import QtQuick; Rectangle { objectName: \"pushedPage\"; "
+                       "color: \"#333333\" }', navigation))"));
+    push.evaluate();
+    QVERIFY2(!push.hasError(), qPrintable(push.error().toString()));
+    QTRY_COMPARE(navigation->property("depth").toInt(), 2);
+
+    const QList<PlaylistSource> playlists = state()->playlists();
+    orvia::testing::awaitTask(state()->deletePlaylist(playlists.at(1)));
+    QCOMPARE(state()->phase(), AppState::Phase::Ready);
+    QCOMPARE(shownScreen(), QStringLiteral("homeScreen"));
+    QCOMPARE(findItem(root(), QStringLiteral("channelCount"))->property("text").toString(),
+        QStringLiteral("3 kanal"));
+
+    orvia::testing::awaitTask(state()->deletePlaylist(playlists.at(0)));
+    QCOMPARE(state()->phase(), AppState::Phase::NeedsPlaylist);
+    QCOMPARE(shownScreen(), QStringLiteral("firstRunScreen"));
+    QCOMPARE(navigation->property("depth").toInt(), 2);
+    const auto* top = navigation->property("currentItem").value<QQuickItem*>();
+    QVERIFY(top);
+    QCOMPARE(top->objectName(), QStringLiteral("pushedPage"));
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fputs("SKIP: this test opens a real window and needs an X display; run it under xvfb-run\n", stderr);
+        std::fputs(
+            "SKIP: this test opens a real window and needs an X display; run it under xvfb-run\n", stderr);
         return 77;
     }
+    // --phases picks the second set of cases; the rest goes to QTest.
+    std::vector<char*> arguments;
+    bool phases = false;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--phases") == 0)
+            phases = true;
+        else
+            arguments.push_back(argv[i]);
+    }
+    int count = int(arguments.size());
     // As in the host: the scene graph renders through OpenGL.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
+    QGuiApplication app(count, arguments.data());
+    if (phases) {
+        TestRootGatePhases test;
+        return QTest::qExec(&test, count, arguments.data());
+    }
     TestRootGate test;
-    return QTest::qExec(&test, argc, argv);
+    return QTest::qExec(&test, count, arguments.data());
 }
 
 #include "test_root_gate.moc"

@@ -42,17 +42,14 @@ FocusScope {
         }
     }
 
+    // Simple pages until the first-run playlists screen and the home shell arrive.
     Component {
         id: playlistsPage
-        PhasePlaceholder {
-            objectName: "playlistsPlaceholder"
-        }
+        FirstRunPlaceholder {}
     }
 
     Component {
         id: homePage
-        PhasePlaceholder {
-            objectName: "homePlaceholder"
-        }
+        HomePlaceholder {}
     }
 }

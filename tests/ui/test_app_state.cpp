@@ -33,6 +33,7 @@ private Q_SLOTS:
     void init();
     void everyBootShowsBootingBeforeItsEnd();
     void createGivesOneInstanceAndBootsItFromTheEventLoop();
+    void dependenciesGivenAfterCreationChangeNothing();
 };
 
 void TestAppState::init()
@@ -48,7 +49,9 @@ void TestAppState::everyBootShowsBootingBeforeItsEnd()
     QVERIFY(state.fatalMessage().isEmpty());
 
     QList<Step> steps;
-    connect(&state, &AppState::phaseChanged, this, [&] { steps.append({ state.phase(), state.fatalMessage() }); });
+    connect(&state, &AppState::phaseChanged, this, [&] {
+        steps.append({ state.phase(), state.fatalMessage() });
+    });
 
     QCoro::waitFor(state.runBoot());
     QCOMPARE(steps, (QList<Step> { { AppState::Phase::Fatal, placeholderMessage } }));
@@ -57,7 +60,8 @@ void TestAppState::everyBootShowsBootingBeforeItsEnd()
     steps.clear();
     state.boot();
     QCOMPARE(steps,
-        (QList<Step> { { AppState::Phase::Booting, QString() }, { AppState::Phase::Fatal, placeholderMessage } }));
+        (QList<Step> {
+            { AppState::Phase::Booting, QString() }, { AppState::Phase::Fatal, placeholderMessage } }));
 }
 
 void TestAppState::createGivesOneInstanceAndBootsItFromTheEventLoop()
@@ -73,6 +77,20 @@ void TestAppState::createGivesOneInstanceAndBootsItFromTheEventLoop()
     QCOMPARE(AppState::create(nullptr, nullptr), first);
     QCoreApplication::processEvents();
     QVERIFY2(phases.isEmpty(), "a second request starts no second boot");
+}
+
+void TestAppState::dependenciesGivenAfterCreationChangeNothing()
+{
+    AppState* state = AppState::create(nullptr, nullptr);
+    AppState::Dependencies other;
+    other.serviceUrl = QStringLiteral("http://127.0.0.1:9");
+    AppState::setSharedDependencies(other);
+
+    // A second boot runs on the same object, with what it was made from.
+    QCoro::waitFor(state->runBoot());
+    QCOMPARE(AppState::create(nullptr, nullptr), state);
+    QCOMPARE(state->phase(), AppState::Phase::Fatal);
+    QCOMPARE(state->fatalMessage(), placeholderMessage);
 }
 
 QTEST_GUILESS_MAIN(TestAppState)

@@ -1,19 +1,70 @@
 #pragma once
 
+#include "core/config.h"
+#include "core/models.h"
+#include "services/orvia_api.h"
+#include "state/clock.h"
+#include "state/live_catalog.h"
+#include "state/playlist_list_model.h"
+
+#include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoroTask>
+
+#include <chrono>
+#include <memory>
+#include <optional>
 
 class QQmlEngine;
 class QJSEngine;
 
 namespace orvia {
 
-// The one central state object: device identity, synchronisation with the
-// companion service and the application phase. Screens read its properties
-// and call its invokables; they never change its fields. GUI thread only.
+class AppPrefs;
+class ApplicationLifecycle;
+class KeyValue;
+class PrefsStore;
+
+// The provider account of the active Xtream playlist, as screens read it.
+class AccountView {
+    Q_GADGET
+    QML_ANONYMOUS
+    Q_PROPERTY(bool valid MEMBER valid FINAL)
+    Q_PROPERTY(QString status MEMBER status FINAL)
+    // Invalid when the provider gave no end date.
+    Q_PROPERTY(QDateTime expiresAt MEMBER expiresAt FINAL)
+    // -1 when the provider gave no number.
+    Q_PROPERTY(int maxConnections MEMBER maxConnections FINAL)
+    Q_PROPERTY(int activeConnections MEMBER activeConnections FINAL)
+    Q_PROPERTY(bool trial MEMBER trial FINAL)
+    Q_PROPERTY(bool expired MEMBER expired FINAL)
+
+public:
+    bool valid = false;
+    QString status;
+    QDateTime expiresAt;
+    int maxConnections = -1;
+    int activeConnections = -1;
+    bool trial = false;
+    bool expired = false;
+};
+
+// The one central state object: device identity and synchronisation with the
+// companion service, the phase, the playlists with the active one, the
+// catalogue loads and the provider account, and (through its LiveCatalog) the
+// live catalogue with selection, favourites, recents and search.
+//
+// Screens read its properties and call its operations; they never change its
+// fields. Observers hear changed() after every change a screen can see, and
+// the property signals of what changed. GUI thread only.
+//
+// Member coroutines hold the service objects for as long as they run and look
+// at their object again after every co_await, so a state object may go while
+// requests are under way.
 class AppState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -21,6 +72,37 @@ class AppState : public QObject {
     Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged FINAL)
     // Message of the error page; empty when there is none.
     Q_PROPERTY(QString fatalMessage READ fatalMessage NOTIFY fatalMessageChanged FINAL)
+    // The last boot started from the cached playlists: the service was unreachable.
+    Q_PROPERTY(bool offline READ offline NOTIFY offlineChanged FINAL)
+    // Empty while the service has given none.
+    Q_PROPERTY(QString deviceCode READ deviceCode NOTIFY deviceChanged FINAL)
+    Q_PROPERTY(QString deviceKey READ deviceKey NOTIFY deviceChanged FINAL)
+    // The device's playlists in service order. A list model, although the list
+    // is short: the playlist screens edit it in place and keep their focus.
+    Q_PROPERTY(orvia::PlaylistListModel* playlists READ playlistModel CONSTANT FINAL)
+    Q_PROPERTY(bool hasActive READ hasActive NOTIFY activeChanged FINAL)
+    // 0 and empty when no playlist is active.
+    Q_PROPERTY(qint64 activeId READ activeIdOrZero NOTIFY activeChanged FINAL)
+    Q_PROPERTY(QString activeName READ activeName NOTIFY activeChanged FINAL)
+    Q_PROPERTY(bool catalogLoading READ catalogLoading NOTIFY catalogStatusChanged FINAL)
+    // Empty when the last load went well.
+    Q_PROPERTY(QString catalogError READ catalogError NOTIFY catalogStatusChanged FINAL)
+    Q_PROPERTY(bool listExpired READ listExpired NOTIFY catalogStatusChanged FINAL)
+    Q_PROPERTY(bool listAccountExpired READ listAccountExpired NOTIFY catalogStatusChanged FINAL)
+    Q_PROPERTY(orvia::AccountView account READ accountView NOTIFY accountChanged FINAL)
+    Q_PROPERTY(int channelCount READ channelCount NOTIFY liveChanged FINAL)
+    Q_PROPERTY(int visibleCount READ visibleCount NOTIFY liveChanged FINAL)
+    Q_PROPERTY(QString categoryId READ categoryId NOTIFY liveChanged FINAL)
+    Q_PROPERTY(QString selectionLabel READ selectionLabel NOTIFY liveChanged FINAL)
+    Q_PROPERTY(bool hasNewChannels READ hasNewChannels NOTIFY liveChanged FINAL)
+    Q_PROPERTY(bool showAdult READ showAdult NOTIFY liveChanged FINAL)
+    // Empty when no channel was played yet.
+    Q_PROPERTY(QString lastChannelId READ lastChannelIdText NOTIFY liveChanged FINAL)
+    Q_PROPERTY(QString liveSort READ liveSort NOTIFY prefsChanged FINAL)
+    Q_PROPERTY(QString vodSort READ vodSort NOTIFY prefsChanged FINAL)
+    Q_PROPERTY(QString subtitleLang READ subtitleLang NOTIFY prefsChanged FINAL)
+    Q_PROPERTY(QString audioLang READ audioLang NOTIFY prefsChanged FINAL)
+    Q_PROPERTY(bool hasPin READ hasPin NOTIFY prefsChanged FINAL)
 
 public:
     // The phases booting, needsPlaylist, ready and fatal, in this order. QML
@@ -28,9 +110,33 @@ public:
     enum class Phase { Booting, NeedsPlaylist, Ready, Fatal };
     Q_ENUM(Phase)
 
+    static constexpr std::chrono::milliseconds HeartbeatInterval { 180'000 };
+    // A return to the foreground within this time of the last synchronisation
+    // (inclusive) asks the service nothing.
+    static constexpr std::chrono::microseconds ResumeSyncAfter { 900'000'000 };
+
+    // What the state talks to. The defaults are the real ones; tests give a
+    // loopback service, memory storage and a manual clock.
+    struct Dependencies {
+        QString serviceUrl = AppConfig::baseUrl();
+        std::chrono::milliseconds serviceTimeLimit = OrviaApi::DefaultTimeLimit;
+        // None: the platform's credential store.
+        std::shared_ptr<KeyValue> secureBackend;
+        // Empty: the platform's usual preferences; else an INI file.
+        QString prefsPath;
+        // None: the real clock.
+        std::shared_ptr<Clock> clock;
+        // None: the platform's lifecycle.
+        ApplicationLifecycle* lifecycle = nullptr;
+        // Empty: the operating system's version as the platform reports it.
+        QString osVersion;
+    };
+
     // No default argument: Qt 6.4 builds a default-constructible singleton
     // itself and never calls create().
     explicit AppState(QObject* parent);
+    AppState(Dependencies dependencies, QObject* parent);
+    ~AppState() override;
 
     // The process-wide instance handed to QML, created on the first request
     // and kept by C++ (it is a child of the application object, so it goes
@@ -38,9 +144,56 @@ public:
     // creation, so the engine finishes creating the singleton and the gate
     // builds its booting screen before anything changes.
     static AppState* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
+    // What create() builds the instance from; for tools and tests, before the
+    // first request. Later calls change nothing.
+    static void setSharedDependencies(Dependencies dependencies);
 
+    // ---- What the screens read
     Phase phase() const { return m_phase; }
     const QString& fatalMessage() const { return m_fatalMessage; }
+    bool offline() const { return m_offline; }
+    QString deviceCode() const { return m_deviceCode.value_or(QString()); }
+    QString deviceKey() const { return m_deviceKey.value_or(QString()); }
+    const QList<PlaylistSource>& playlists() const { return m_playlists; }
+    PlaylistListModel* playlistModel() const { return m_playlistModel; }
+    const std::optional<PlaylistSource>& active() const { return m_active; }
+    bool hasActive() const { return m_active.has_value(); }
+    qint64 activeIdOrZero() const { return m_active ? m_active->id : 0; }
+    QString activeName() const { return m_active ? m_active->name : QString(); }
+    // The active playlist's identifier while the phase is ready, else none:
+    // what the playback and VOD states follow.
+    std::optional<qint64> readyPlaylistId() const;
+    bool catalogLoading() const { return m_catalogLoading; }
+    const QString& catalogError() const { return m_catalogError; }
+    bool listExpired() const { return m_listExpired; }
+    bool listAccountExpired() const;
+    const std::optional<AccountInfo>& account() const { return m_account; }
+    AccountView accountView() const;
+    std::optional<Clock::TimePoint> lastSync() const { return m_lastSync; }
+    quint64 loadGeneration() const { return m_loadGeneration; }
+    bool observing() const { return m_observing; }
+    const std::optional<QString>& lastChannelId() const { return m_lastChannelId; }
+    QString lastChannelIdText() const { return m_lastChannelId.value_or(QString()); }
+
+    // The live catalogue with its views, read-only here: it changes through
+    // the operations below.
+    const LiveCatalog& live() const { return m_live; }
+    const Catalog<Channel>& catalog() const { return m_live.catalog(); }
+    int channelCount() const { return int(m_live.channelCount()); }
+    int visibleCount() const { return int(m_live.visibleCount()); }
+    const QString& categoryId() const { return m_live.categoryId(); }
+    QString selectionLabel() const { return m_live.selectionLabel(); }
+    bool hasNewChannels() const { return m_live.hasNewChannels(); }
+    bool showAdult() const { return m_live.showAdult(); }
+
+    // From the global preferences; the defaults while they are not loaded.
+    QString liveSort() const;
+    QString vodSort() const;
+    QString subtitleLang() const;
+    QString audioLang() const;
+    bool hasPin() const;
+
+    // ---- Boot, synchronisation and playlists
 
     // Full start-up, also the retry of the error page. Starts the boot and
     // returns at once; the phase shows how it goes.
@@ -48,18 +201,129 @@ public:
     // The same boot, for C++ callers that wait for its end. Never throws.
     QCoro::Task<> runBoot();
 
+    // Loads the active playlist's catalogue (choosing the active playlist
+    // first when there is none). Load errors end up in catalogError; only a
+    // failure to read the stored active playlist is raised.
+    QCoro::Task<> loadCatalog(bool force = false);
+    QCoro::Task<> selectPlaylist(PlaylistSource source);
+    // Errors of the service reach the caller; the lists change only after the
+    // service accepted the change.
+    QCoro::Task<> addPlaylist(QString name, std::optional<QString> password, SourceType type, QString url,
+        std::optional<QString> username);
+    QCoro::Task<> updatePlaylist(PlaylistSource source, QString name, std::optional<QString> password,
+        SourceType type, QString url, std::optional<QString> username);
+    QCoro::Task<> deletePlaylist(PlaylistSource source);
+    // Asks the service for playlists while the device has none. Never fails.
+    QCoro::Task<> checkRemotePlaylists();
+    Q_INVOKABLE void startRemotePlaylistCheck();
+
+    // Only the return to the foreground (active after anything else) counts.
+    Q_INVOKABLE void onLifecycleChange(Qt::ApplicationState state);
+    // Stops the heartbeat and the lifecycle observer.
+    void dispose();
+
+    // ---- Live catalogue operations
+
+    Q_INVOKABLE void selectCategory(const QString& id);
+    // Records the channel as the last one played and as recent, without notifying.
+    Q_INVOKABLE void rememberChannel(const QString& channelId);
+    // The new favourite flag.
+    Q_INVOKABLE bool toggleFavorite(const QString& channelId);
+    Q_INVOKABLE bool isFavorite(const QString& channelId) const
+    {
+        return m_live.favoriteIds().contains(channelId);
+    }
+    Q_INVOKABLE void clearRecentChannels();
+    Q_INVOKABLE void removeRecentChannel(const QString& channelId);
+    Q_INVOKABLE void removeRecentCategory(const QString& categoryId);
+    Q_INVOKABLE void setCategoryHidden(const QString& categoryId, bool hidden);
+    Q_INVOKABLE void setCategoriesHidden(const QStringList& categoryIds, bool hidden);
+    // The PIN check in front of this belongs to the parental lock.
+    Q_INVOKABLE void setShowAdult(bool show);
+
+    // The short programme guide; empty without an active playlist.
+    QCoro::Task<QList<EpgEntry>> epgFor(Channel channel);
+
+    // Store the value, then notify. Nothing to store before the preferences are loaded.
+    QCoro::Task<> setLiveSort(QString value);
+    QCoro::Task<> setVodSort(QString value);
+    QCoro::Task<> setSubtitleLang(QString value);
+    QCoro::Task<> setAudioLang(QString value);
+    // True exactly when the preferences are loaded, a PIN is stored and it is this one.
+    QCoro::Task<bool> checkPin(QString pin);
+    // None removes the PIN.
+    QCoro::Task<> setPin(std::optional<QString> pin);
+
 Q_SIGNALS:
+    // After every notification that changed anything.
+    void changed();
     void phaseChanged();
     void fatalMessageChanged();
+    void offlineChanged();
+    void deviceChanged();
+    void activeChanged();
+    void catalogStatusChanged();
+    void accountChanged();
+    void liveChanged();
+    void prefsChanged();
 
 private:
+    struct Services;
+    struct Seen;
+
+    QCoro::Task<> registerDevice();
+    QCoro::Task<> syncFromServer();
+    QCoro::Task<bool> loadOffline();
+    void startQuietSync();
+    QCoro::Task<> quietSync();
+    QCoro::Task<std::shared_ptr<PrefsStore>> prefsStore();
+    QCoro::Task<> loadPrefs(qint64 playlistId, quint64 generation);
+    void startAccount(PlaylistSource source, quint64 generation, bool keepNone);
+    QCoro::Task<> fetchAccount(PlaylistSource source, quint64 generation, bool keepNone);
+    QCoro::Task<> storePlaylists();
+    void decidePhase();
+    void decidePhaseKeepingPlayback();
     void observe();
+    void heartbeatTick();
     void fail(const QString& message);
-    void setState(Phase phase, const QString& fatalMessage);
+    void setAccount(std::optional<AccountInfo> account);
+    void clearCatalog();
+    // Tells the observers what changed since the last notification.
+    void notify();
+    Seen snapshot() const;
+
+    std::shared_ptr<Services> m_services;
+    QString m_serviceUrl;
+    std::shared_ptr<Clock> m_clock;
+    QPointer<ApplicationLifecycle> m_lifecycle;
+    Qt::ApplicationState m_lifecycleState = Qt::ApplicationActive;
+    QString m_osVersion;
+    QString m_prefsPath;
+    std::shared_ptr<PrefsStore> m_prefsStore;
 
     Phase m_phase = Phase::Booting;
     QString m_fatalMessage;
+    bool m_offline = false;
+    std::optional<QString> m_deviceCode;
+    std::optional<QString> m_deviceKey;
+    QList<PlaylistSource> m_playlists;
+    std::optional<PlaylistSource> m_active;
+    bool m_catalogLoading = false;
+    QString m_catalogError;
+    std::optional<AccountInfo> m_account;
+    quint64 m_accountRevision = 0;
+    bool m_listExpired = false;
+    std::optional<QString> m_lastChannelId;
+    std::unique_ptr<AppPrefs> m_prefs;
+    std::optional<Clock::TimePoint> m_lastSync;
+    quint64 m_loadGeneration = 0;
     bool m_observing = false;
+    std::unique_ptr<ClockTimer> m_heartbeat;
+    QMetaObject::Connection m_lifecycleConnection;
+
+    LiveCatalog m_live;
+    PlaylistListModel* m_playlistModel = nullptr;
+    std::unique_ptr<Seen> m_seen;
 };
 
 } // namespace orvia

@@ -1,0 +1,410 @@
+// Xtream answers: reading a 300 000-movie get_vod_streams body into a
+// Catalog (titles and search keys derived) against a bare simdjson On-Demand
+// pass over the same bytes, and loading a 100 000-channel live catalogue
+// through CatalogLoader from a loopback server, with its peak memory and the
+// longest stall of the UI thread (counters: max_stall_ms, the worst lateness
+// of a 10 ms timer; peak_MB, the highest VmHWM; load_MB and first_load_MB,
+// how far VmHWM rose above the resident size before a load). Run with
+// repetitions and compare medians:
+//   bench_xtream --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+#include "xtream_corpus.h"
+
+#include "services/catalog_loader.h"
+#include "services/xtream_reader.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+#include <simdjson.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace orvia;
+namespace od = simdjson::ondemand;
+
+namespace {
+
+constexpr std::uint32_t Seed = 20240611;
+constexpr int Movies = 300000;
+constexpr int Channels = 100000;
+
+// A body as the client hands it to the readers: with parser padding behind it.
+QByteArray padded(std::string_view text)
+{
+    QByteArray bytes;
+    bytes.reserve(qsizetype(text.size() + simdjson::SIMDJSON_PADDING));
+    bytes.append(text.data(), qsizetype(text.size()));
+    return bytes;
+}
+
+const QByteArray& movieBody()
+{
+    static const QByteArray body = padded(corpus::xtreamVodStreams(Movies, Seed));
+    return body;
+}
+
+const QList<xtream::ListedCategory>& movieCategories()
+{
+    static const QList<xtream::ListedCategory> categories
+        = xtream::readCategories(padded(corpus::xtreamVodCategories(Seed)));
+    return categories;
+}
+
+// ---- (a) reading movies against a bare pass --------------------------------
+
+void BM_ReadMovies(benchmark::State& state)
+{
+    const QByteArray& body = movieBody();
+    const QList<xtream::ListedCategory>& categories = movieCategories();
+    std::size_t movies = 0;
+    for (auto _ : state) {
+        // The client hands the reader a body of its own, as received.
+        state.PauseTiming();
+        QByteArray received = padded(std::string_view(body.constData(), std::size_t(body.size())));
+        state.ResumeTiming();
+        Catalog<Movie> catalog = xtream::readMovies(std::move(received), categories);
+        movies = catalog.items().size();
+        benchmark::DoNotOptimize(catalog.items().back().searchKey().data());
+        state.PauseTiming();
+        catalog = Catalog<Movie>();
+        state.ResumeTiming();
+    }
+    state.counters["movies"] = double(movies);
+    state.counters["MB"] = double(body.size()) / 1e6;
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * body.size());
+}
+
+// Visits every member of every object and every element of every array,
+// reading each value as what it is (strings unescaped, numbers parsed).
+std::size_t visit(od::value value)
+{
+    std::size_t sink = 0;
+    switch (value.type().value_unsafe()) {
+    case od::json_type::object:
+        for (auto field : value.get_object().value_unsafe()) {
+            sink += std::size_t(*field.key().value_unsafe().raw());
+            sink += visit(field.value().value_unsafe());
+        }
+        break;
+    case od::json_type::array:
+        for (auto element : value.get_array().value_unsafe())
+            sink += visit(element.value_unsafe());
+        break;
+    case od::json_type::string:
+        sink += value.get_string().value_unsafe().size();
+        break;
+    case od::json_type::number:
+        sink += value.get_number().value_unsafe().is_double() ? 1 : 2;
+        break;
+    case od::json_type::boolean:
+        sink += value.get_bool().value_unsafe() ? 1 : 0;
+        break;
+    case od::json_type::null:
+        sink += value.is_null().value_unsafe() ? 1 : 0;
+        break;
+    }
+    return sink;
+}
+
+std::size_t bareDocumentPass(od::parser& parser, const QByteArray& body)
+{
+    od::document doc
+        = parser.iterate(body.constData(), std::size_t(body.size()), std::size_t(body.capacity()));
+    std::size_t sink = 0;
+    for (auto element : doc.get_array().value_unsafe())
+        sink += visit(element.value_unsafe());
+    return sink;
+}
+
+// The reader makes a parser per body; the bare pass is run both ways.
+void BM_BareOnDemand(benchmark::State& state)
+{
+    const bool reuseParser = state.range(0) != 0;
+    const QByteArray& body = movieBody();
+    od::parser reused;
+    std::size_t sink = 0;
+    for (auto _ : state) {
+        if (reuseParser) {
+            sink += bareDocumentPass(reused, body);
+        } else {
+            od::parser parser;
+            sink += bareDocumentPass(parser, body);
+        }
+    }
+    benchmark::DoNotOptimize(sink);
+    state.SetLabel(reuseParser ? "reused parser" : "parser per pass");
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * body.size());
+}
+
+// What a final readAll() would cost on the UI thread for the same body: one
+// copy into fresh memory.
+void BM_FinalCopyOfBody(benchmark::State& state)
+{
+    const QByteArray& body = movieBody();
+    for (auto _ : state) {
+        QByteArray copy(body.constData(), body.size());
+        benchmark::DoNotOptimize(copy.data());
+        state.PauseTiming();
+        copy = QByteArray();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * body.size());
+}
+
+// ---- (b, c) a live catalogue from loopback ---------------------------------
+
+// A small HTTP/1.1 server on its own threads, so that serving 35 MB does not
+// run on the thread whose stalls are measured. Answers /player_api.php by
+// its "action" parameter and closes each connection after one answer.
+class LoopbackProvider {
+public:
+    explicit LoopbackProvider(std::map<std::string, std::string> answers)
+        : m_answers(std::move(answers))
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int yes = 1;
+        ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::listen(m_listener, 16) != 0)
+            std::perror("loopback provider");
+        socklen_t length = sizeof address;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_acceptor = std::thread([this] { acceptLoop(); });
+    }
+
+    ~LoopbackProvider()
+    {
+        m_stopping = true;
+        ::shutdown(m_listener, SHUT_RDWR);
+        ::close(m_listener);
+        m_acceptor.join();
+        const std::lock_guard lock(m_lock);
+        for (std::thread& worker : m_workers)
+            worker.join();
+    }
+
+    int port() const { return m_port; }
+
+private:
+    void acceptLoop()
+    {
+        while (!m_stopping) {
+            const int connection = ::accept(m_listener, nullptr, nullptr);
+            if (connection < 0)
+                return;
+            const std::lock_guard lock(m_lock);
+            m_workers.emplace_back([this, connection] { serve(connection); });
+        }
+    }
+
+    void serve(int connection)
+    {
+        std::string head;
+        char buffer[4096];
+        while (head.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+            if (got <= 0) {
+                ::close(connection);
+                return;
+            }
+            head.append(buffer, std::size_t(got));
+        }
+        std::string action;
+        const std::size_t at = head.find("action=");
+        if (at != std::string::npos && at < head.find("\r\n"))
+            action = head.substr(at + 7, head.find_first_of("& ", at) - at - 7);
+        const auto it = m_answers.find(action);
+        const std::string& body = it != m_answers.end() ? it->second : m_answers.at("");
+        const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+            + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
+        sendAll(connection, reply.data(), reply.size()) && sendAll(connection, body.data(), body.size());
+        ::shutdown(connection, SHUT_WR);
+        while (::recv(connection, buffer, sizeof buffer, 0) > 0) { }
+        ::close(connection);
+    }
+
+    static bool sendAll(int connection, const char* data, std::size_t size)
+    {
+        while (size > 0) {
+            const ssize_t sent = ::send(connection, data, size, MSG_NOSIGNAL);
+            if (sent <= 0)
+                return false;
+            data += sent;
+            size -= std::size_t(sent);
+        }
+        return true;
+    }
+
+    std::map<std::string, std::string> m_answers;
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stopping { false };
+    std::thread m_acceptor;
+    std::mutex m_lock;
+    std::vector<std::thread> m_workers;
+};
+
+// kB values of /proc/self/status lines ("VmHWM:", "VmRSS:").
+long statusKb(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(key, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(key));
+    }
+    return -1;
+}
+
+// Makes VmHWM start again from the current resident size (Linux 4.0 and later).
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The UI thread's lateness: how much later than its 10 ms interval a
+// precise timer fires while the load runs.
+class StallMeter {
+public:
+    StallMeter()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_worst = std::max(m_worst, now - m_last - 10'000'000);
+            m_last = now;
+        });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    double stop()
+    {
+        m_timer.stop();
+        return double(m_worst) / 1e6;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_worst = 0;
+};
+
+struct LoadResult {
+    Catalog<Channel> catalog; // kept until the stall measurement has ended
+    bool done = false;
+    QString error;
+};
+
+QCoro::Task<void> drive(QCoro::Task<Catalog<Channel>> task, LoadResult* result, QEventLoop* loop)
+{
+    try {
+        result->catalog = co_await task;
+    } catch (const std::exception& error) {
+        result->error = QString::fromUtf8(error.what());
+    }
+    result->done = true;
+    loop->quit();
+}
+
+void BM_LoadLiveCatalogue(benchmark::State& state)
+{
+    const LoopbackProvider provider({
+        { "", R"({"user_info":{"auth":1,"status":"Active","exp_date":"4102444800","max_connections":"1"}})" },
+        { "get_live_categories", corpus::xtreamLiveCategories(Seed) },
+        { "get_live_streams", corpus::xtreamLiveStreams(Channels, Seed) },
+    });
+    QNetworkAccessManager http;
+    const CatalogLoader loader(&http);
+    PlaylistSource source;
+    source.type = SourceType::xtream;
+    source.url = QStringLiteral("http://127.0.0.1:%1").arg(provider.port());
+    source.username = QStringLiteral("bench");
+    source.password = QStringLiteral("bench");
+
+    // The first load of the process meets no memory left over from an
+    // earlier one; later loads partly reuse what the allocator kept.
+    static long firstIncreaseKb = -1;
+    double worstStall = 0;
+    long peakKb = 0;
+    long increaseKb = 0;
+    std::size_t channels = 0;
+    for (auto _ : state) {
+        const long before = statusKb("VmRSS:");
+        resetPeak();
+        StallMeter stalls;
+        QEventLoop loop;
+        LoadResult result;
+        stalls.start();
+        QCoro::Task<void> driver = drive(loader.load(source), &result, &loop);
+        if (!result.done)
+            loop.exec();
+        worstStall = std::max(worstStall, stalls.stop());
+        const long peak = statusKb("VmHWM:");
+        peakKb = std::max(peakKb, peak);
+        increaseKb = std::max(increaseKb, peak - before);
+        if (firstIncreaseKb < 0)
+            firstIncreaseKb = peak - before;
+        if (!result.error.isEmpty()) {
+            state.SkipWithError(result.error.toUtf8().constData());
+            break;
+        }
+        channels = result.catalog.items().size();
+    }
+    state.counters["channels"] = double(channels);
+    state.counters["max_stall_ms"] = worstStall;
+    state.counters["peak_MB"] = double(peakKb) / 1024.0;
+    state.counters["load_MB"] = double(increaseKb) / 1024.0;
+    state.counters["first_load_MB"] = double(firstIncreaseKb) / 1024.0;
+}
+
+} // namespace
+
+BENCHMARK(BM_ReadMovies)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareOnDemand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FinalCopyOfBody)->Unit(benchmark::kMillisecond);
+// A fixed count: no trial run before the measured one, so the first load of
+// the process is a measured one.
+BENCHMARK(BM_LoadLiveCatalogue)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

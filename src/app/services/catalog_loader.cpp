@@ -1,0 +1,164 @@
+#include "services/catalog_loader.h"
+
+#include "core/errors.h"
+#include "core/utf8.h"
+#include "services/http_transfer.h"
+#include "services/logging.h"
+#include "services/m3u_parser.h"
+
+#include <string_view>
+
+namespace orvia {
+
+namespace {
+
+void judgeDownload(const HttpTransfer& transfer)
+{
+    try {
+        transfer.throwIfTransportFailed();
+    } catch (const OrviaError& error) {
+        qCWarning(lcPlaylist) << "download failed:" << error.text();
+        throw;
+    }
+    const int status = transfer.status();
+    if (status == 200)
+        return;
+    qCWarning(lcPlaylist) << "HTTP" << status << "from" << redactUrl(transfer.url());
+    throw XtreamException(QStringLiteral("Liste indirilemedi (%1)").arg(status));
+}
+
+QUrl playlistAddress(const QString& address)
+{
+    QUrl url(address.trimmed());
+    const QString scheme = url.scheme();
+    if (!url.isValid() || url.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        throw FormatError(QStringLiteral("playlist address cannot be used: %1").arg(redactUrl(url)));
+    return url;
+}
+
+QCoro::Task<Catalog<Channel>> downloadM3u(
+    QNetworkAccessManager* http, QString address, std::chrono::milliseconds limit)
+{
+    const QUrl url = playlistAddress(address);
+    qCDebug(lcPlaylist) << "GET" << redactUrl(url);
+    TransferGroup group(judgeDownload);
+    group.add(*http, url, limit);
+    auto settled = group.settle();
+    co_await settled;
+    QByteArray body = group.at(0).takeBody();
+    if (!CatalogLoader::looksLikeM3u(body)) {
+        qCWarning(lcPlaylist) << "not an M3U playlist:" << redactUrl(url);
+        throw XtreamException(QStringLiteral("Bu adres geçerli bir M3U listesi değil"));
+    }
+    // Malformed UTF-8 is read as U+FFFD by the parser itself.
+    co_return M3uParser::parse(std::move(body));
+}
+
+QCoro::Task<Catalog<Channel>> loadXtreamLive(XtreamClient client)
+{
+    auto authenticated = client.authenticate();
+    co_await authenticated;
+    auto loaded = client.loadLive();
+    Catalog<Channel> catalog = co_await loaded;
+    co_return catalog;
+}
+
+QCoro::Task<std::optional<AccountInfo>> accountOf(XtreamClient client)
+{
+    try {
+        auto checked = client.account();
+        AccountInfo account = co_await checked;
+        co_return account;
+    } catch (...) {
+        qCWarning(lcXtream) << "account check failed:" << errorText(std::current_exception());
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<EpgEntry>> guideOf(XtreamClient client, qint64 streamId)
+{
+    try {
+        auto loaded = client.shortEpg(streamId);
+        QList<EpgEntry> entries = co_await loaded;
+        co_return entries;
+    } catch (...) {
+        qCWarning(lcXtream) << "short guide failed:" << errorText(std::current_exception());
+    }
+    co_return QList<EpgEntry>();
+}
+
+template <class T> QCoro::Task<T> ready(T value)
+{
+    co_return value;
+}
+
+} // namespace
+
+CatalogLoader::CatalogLoader(QNetworkAccessManager* http)
+    : CatalogLoader(http, TimeLimits())
+{
+}
+
+CatalogLoader::CatalogLoader(QNetworkAccessManager* http, TimeLimits limits)
+    : m_http(http)
+    , m_limits(limits)
+{
+}
+
+QCoro::Task<Catalog<Channel>> CatalogLoader::load(const PlaylistSource& source) const
+{
+    if (source.type == SourceType::xtream)
+        return loadXtreamLive(xtream(source));
+    return downloadM3u(m_http, source.url, m_limits.m3u);
+}
+
+QCoro::Task<std::optional<AccountInfo>> CatalogLoader::account(const PlaylistSource& source) const
+{
+    if (source.type != SourceType::xtream)
+        return ready<std::optional<AccountInfo>>(std::nullopt);
+    return accountOf(xtream(source));
+}
+
+QCoro::Task<Catalog<Movie>> CatalogLoader::movies(const PlaylistSource& source) const
+{
+    if (source.type != SourceType::xtream)
+        return ready(Catalog<Movie>::empty());
+    return xtream(source).loadMovies();
+}
+
+QCoro::Task<Catalog<Series>> CatalogLoader::series(const PlaylistSource& source) const
+{
+    if (source.type != SourceType::xtream)
+        return ready(Catalog<Series>::empty());
+    return xtream(source).loadSeries();
+}
+
+QCoro::Task<QList<EpgEntry>> CatalogLoader::epgFor(const PlaylistSource& source, const Channel& channel) const
+{
+    const std::optional<qint64> streamId = channel.streamId();
+    if (source.type != SourceType::xtream || !streamId)
+        return ready(QList<EpgEntry>());
+    return guideOf(xtream(source), *streamId);
+}
+
+XtreamClient CatalogLoader::xtream(const PlaylistSource& source) const
+{
+    return { XtreamClient::normalizeServer(source.url), source.username.value_or(QString()),
+        source.password.value_or(QString()), m_http, QStringLiteral("m3u8"), m_limits.xtream };
+}
+
+bool CatalogLoader::looksLikeM3u(QByteArrayView body)
+{
+    const std::string_view text(body.data(), std::size_t(body.size()));
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t next = start;
+        if (!utf8::isWhitespace(utf8::decode(text, next)))
+            break;
+        start = next;
+    }
+    return text.substr(start).starts_with("#EXTM3U") || text.find("#EXTINF") != std::string_view::npos;
+}
+
+} // namespace orvia

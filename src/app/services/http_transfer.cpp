@@ -1,0 +1,224 @@
+#include "services/http_transfer.h"
+
+#include "core/errors.h"
+#include "services/logging.h"
+#include "services/network_errors.h"
+
+#include <QCoroSignal>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <algorithm>
+
+namespace orvia {
+
+namespace {
+
+// An announced length is only a hint: never reserve more than this up front.
+constexpr qint64 MaxAnnouncedReserve = qint64(1) << 30;
+// Bytes copied per turn of the event loop. Copying into fresh memory costs
+// about 0.7 ms per MB; a turn of 2 MB keeps the thread free for timers and
+// input however fast the answer arrives.
+constexpr qint64 MaxBytesPerTurn = qint64(2) << 20;
+
+} // namespace
+
+HttpTransfer::HttpTransfer(
+    QNetworkAccessManager& http, const QUrl& url, std::chrono::milliseconds limit, QObject* parent)
+    : QObject(parent)
+    , m_url(url)
+    , m_limit(limit)
+{
+    m_reply = http.get(QNetworkRequest(url));
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpTransfer::reserveAnnounced);
+    connect(m_reply, &QNetworkReply::readyRead, this, &HttpTransfer::receive);
+    connect(m_reply, &QNetworkReply::finished, this, &HttpTransfer::complete);
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, [this] {
+        m_timedOut = true;
+        if (m_reply)
+            m_reply->abort();
+    });
+    m_deadline.start(limit);
+    if (m_reply->isFinished())
+        QMetaObject::invokeMethod(this, &HttpTransfer::complete, Qt::QueuedConnection);
+}
+
+HttpTransfer::~HttpTransfer()
+{
+    if (!m_reply)
+        return;
+    disconnect(m_reply, nullptr, this, nullptr);
+    if (m_reply->isRunning())
+        m_reply->abort();
+    m_reply->deleteLater();
+}
+
+void HttpTransfer::throwIfTransportFailed() const
+{
+    if (m_timedOut) {
+        throw TimeoutError(QStringLiteral("no complete answer within %1 ms (%2)")
+                               .arg(m_limit.count())
+                               .arg(redactUrl(m_url)));
+    }
+    if (!m_reply)
+        throw SocketError(QStringLiteral("request dropped (%1)").arg(redactUrl(m_url)));
+    throwIfNetworkError(*m_reply);
+    if (bodyLengthMismatch()) {
+        throw SocketError(QStringLiteral("answer of %1 bytes where %2 were announced (%3)")
+                              .arg(m_body.size())
+                              .arg(m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong())
+                              .arg(redactUrl(m_url)));
+    }
+}
+
+// Qt can end a reply without an error although the connection broke before
+// the announced length arrived (and it may resend the request, adding bytes);
+// a body of another length than announced is a broken transfer. Compressed
+// answers announce their compressed length, so they are left out.
+bool HttpTransfer::bodyLengthMismatch() const
+{
+    if (status() != 200 || m_reply->hasRawHeader("Content-Encoding"))
+        return false;
+    bool known = false;
+    const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    return known && length != m_body.size();
+}
+
+int HttpTransfer::status() const
+{
+    return m_reply ? m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
+}
+
+QByteArray HttpTransfer::takeBody()
+{
+    if (m_body.capacity() - m_body.size() < BodyPadding)
+        m_body.reserve(m_body.size() + BodyPadding);
+    return std::exchange(m_body, QByteArray());
+}
+
+void HttpTransfer::abort()
+{
+    if (m_reply && m_reply->isRunning())
+        m_reply->abort();
+}
+
+void HttpTransfer::reserveAnnounced()
+{
+    bool known = false;
+    const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    if (known && length > m_body.size())
+        ensureRoom(qsizetype(std::min(length, MaxAnnouncedReserve)) - m_body.size());
+}
+
+void HttpTransfer::ensureRoom(qsizetype bytes)
+{
+    const qsizetype needed = m_body.size() + bytes + BodyPadding;
+    if (needed > m_body.capacity())
+        m_body.reserve(std::max(needed, m_body.capacity() * 2));
+}
+
+// Copies what the reply holds straight behind the bytes received so far, at
+// most MaxBytesPerTurn at a time; the rest follows on the next turn.
+void HttpTransfer::receive()
+{
+    m_receiveQueued = false;
+    if (!m_reply || m_finished)
+        return;
+    qint64 budget = MaxBytesPerTurn;
+    for (qint64 available = m_reply->bytesAvailable(); available > 0 && budget > 0;
+         available = m_reply->bytesAvailable()) {
+        const qint64 wanted = std::min(available, budget);
+        ensureRoom(qsizetype(wanted));
+        const qsizetype before = m_body.size();
+        m_body.resize(before + qsizetype(wanted));
+        const qint64 got = m_reply->read(m_body.data() + before, wanted);
+        m_body.resize(before + qsizetype(std::max<qint64>(got, 0)));
+        if (got <= 0)
+            break;
+        budget -= got;
+    }
+    if (m_reply->bytesAvailable() > 0) {
+        if (!m_receiveQueued) {
+            m_receiveQueued = true;
+            QMetaObject::invokeMethod(this, &HttpTransfer::receive, Qt::QueuedConnection);
+        }
+        return;
+    }
+    if (m_replyFinished) {
+        m_finished = true;
+        Q_EMIT finished();
+    }
+}
+
+void HttpTransfer::complete()
+{
+    if (m_replyFinished)
+        return;
+    m_replyFinished = true;
+    m_deadline.stop();
+    receive();
+}
+
+// ---- TransferGroup -----------------------------------------------------
+
+TransferGroup::TransferGroup(Judge judge, QObject* parent)
+    : QObject(parent)
+    , m_judge(std::move(judge))
+{
+}
+
+TransferGroup::~TransferGroup() = default;
+
+HttpTransfer& TransferGroup::add(
+    QNetworkAccessManager& http, const QUrl& url, std::chrono::milliseconds limit)
+{
+    auto transfer = std::make_unique<HttpTransfer>(http, url, limit);
+    HttpTransfer* raw = transfer.get();
+    connect(raw, &HttpTransfer::finished, this, [this, raw] { transferFinished(raw); });
+    m_transfers.push_back(std::move(transfer));
+    return *raw;
+}
+
+QCoro::Task<void> TransferGroup::settle()
+{
+    if (!m_signalled) {
+        auto signalled = qCoro(this, &TransferGroup::settled);
+        co_await signalled;
+    }
+    if (m_error)
+        std::rethrow_exception(m_error);
+}
+
+void TransferGroup::transferFinished(HttpTransfer* transfer)
+{
+    if (m_settled)
+        return;
+    try {
+        m_judge(*transfer);
+    } catch (...) {
+        m_error = std::current_exception();
+        markSettled();
+        // Aborting finishes them at once; they find the group settled.
+        for (const auto& other : m_transfers)
+            other->abort();
+        return;
+    }
+    if (std::all_of(m_transfers.begin(), m_transfers.end(), [](const auto& t) { return t->isFinished(); }))
+        markSettled();
+}
+
+void TransferGroup::markSettled()
+{
+    m_settled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_signalled = true;
+            Q_EMIT settled();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace orvia

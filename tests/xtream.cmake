@@ -1,0 +1,9 @@
+# Xtream client and catalogue loader: the answer readers on bodies, and the
+# client and the loader against scripted loopback servers. End dates are
+# shown in local time, so the tests run in a zone east of UTC.
+orvia_add_test(xtream_reader SOURCES test_xtream_reader.cpp ENV "TZ=Europe/Istanbul")
+orvia_add_test(xtream_client SOURCES test_xtream_client.cpp LIBS orvia_test_support ENV "TZ=Europe/Istanbul")
+orvia_add_test(catalog_loader SOURCES test_catalog_loader.cpp LIBS orvia_test_support)
+foreach(test test_xtream_reader test_xtream_client test_catalog_loader)
+    target_compile_definitions(${test} PRIVATE ORVIA_XTREAM_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/data/xtream")
+endforeach()
