@@ -342,6 +342,16 @@ void TestErrors::replyErrorKinds_data()
     QTest::addRow("HTTP 404 is left to the caller")
         << Behaviour::Answer << QByteArray("HTTP/1.1 404 Not Found") << QStringLiteral("http") << 5000 << 0
         << Raised::Nothing << QString();
+    // Qt files 400 under its protocol errors and 401 under its content errors.
+    QTest::addRow("HTTP 400 is left to the caller")
+        << Behaviour::Answer << QByteArray("HTTP/1.1 400 Bad Request") << QStringLiteral("http") << 5000 << 0
+        << Raised::Nothing << QString();
+    QTest::addRow("HTTP 401 is left to the caller")
+        << Behaviour::Answer << QByteArray("HTTP/1.1 401 Unauthorized") << QStringLiteral("http") << 5000 << 0
+        << Raised::Nothing << QString();
+    QTest::addRow("HTTP 418 is left to the caller")
+        << Behaviour::Answer << QByteArray("HTTP/1.1 418 I'm a teapot") << QStringLiteral("http") << 5000 << 0
+        << Raised::Nothing << QString();
     QTest::addRow("HTTP 500 is left to the caller")
         << Behaviour::Answer << QByteArray("HTTP/1.1 500 Internal Server Error") << QStringLiteral("http") << 5000
         << 0 << Raised::Nothing << QString();

@@ -55,8 +55,10 @@ Kind kindOf(const QNetworkReply& reply)
 bool isHttpStatusError(const QNetworkReply& reply)
 {
     const int code = reply.error();
+    // Qt reports a 400 answer as ProtocolInvalidOperationError.
     const bool statusRange = (code >= QNetworkReply::ContentAccessDenied && code <= QNetworkReply::UnknownContentError)
-        || (code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError);
+        || (code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError)
+        || code == QNetworkReply::ProtocolInvalidOperationError;
     return statusRange && reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
 }
 
