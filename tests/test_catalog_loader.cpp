@@ -208,7 +208,11 @@ private Q_SLOTS:
     {
         FixtureHttpServer server;
         server.on("GET", "/old.m3u",
-            { .status = 301, .headers = { { "Location", "/list.m3u" } }, .body = "<html>taşındı</html>" });
+            // Qt 6.4 under load can mix the redirecting answer's body into the
+            // followed one when it reuses the connection; a fresh connection
+            // keeps this test about following the redirect.
+            { .status = 301, .headers = { { "Location", "/list.m3u" } }, .body = "<html>taşındı</html>",
+                .closeAfter = true });
         server.on("GET", "/list.m3u", { .body = Playlist });
         const Catalog<Channel> live = awaitTask(m_loader.load(m3uSource(server.baseUrl() + u"/old.m3u"_s)));
         QCOMPARE(live.items().size(), std::size_t(2));

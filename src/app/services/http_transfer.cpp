@@ -22,6 +22,11 @@ constexpr qint64 MaxAnnouncedReserve = qint64(1) << 30;
 // input however fast the answer arrives.
 constexpr qint64 MaxBytesPerTurn = qint64(2) << 20;
 
+bool isRedirectStatus(int status)
+{
+    return status >= 300 && status < 400;
+}
+
 } // namespace
 
 HttpTransfer::HttpTransfer(
@@ -32,6 +37,12 @@ HttpTransfer::HttpTransfer(
 {
     m_reply = http.get(QNetworkRequest(url));
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpTransfer::reserveAnnounced);
+    // Bytes that arrived before a redirect belong to the redirecting answer,
+    // and so does its announced length.
+    connect(m_reply, &QNetworkReply::redirected, this, [this] {
+        m_body.clear();
+        m_announced = -1;
+    });
     connect(m_reply, &QNetworkReply::readyRead, this, &HttpTransfer::receive);
     connect(m_reply, &QNetworkReply::finished, this, &HttpTransfer::complete);
     m_deadline.setSingleShot(true);
@@ -68,7 +79,7 @@ void HttpTransfer::throwIfTransportFailed() const
     if (bodyLengthMismatch()) {
         throw SocketError(QStringLiteral("answer of %1 bytes where %2 were announced (%3)")
                               .arg(m_body.size())
-                              .arg(m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong())
+                              .arg(m_announced)
                               .arg(redactUrl(m_url)));
     }
 }
@@ -81,9 +92,7 @@ bool HttpTransfer::bodyLengthMismatch() const
 {
     if (status() != 200 || m_reply->hasRawHeader("Content-Encoding"))
         return false;
-    bool known = false;
-    const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-    return known && length != m_body.size();
+    return m_announced >= 0 && m_announced != m_body.size();
 }
 
 int HttpTransfer::status() const
@@ -106,8 +115,14 @@ void HttpTransfer::abort()
 
 void HttpTransfer::reserveAnnounced()
 {
+    if (isRedirectStatus(status())) {
+        m_body.clear();
+        m_announced = -1;
+        return;
+    }
     bool known = false;
     const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    m_announced = known ? length : -1;
     if (known && length > m_body.size())
         ensureRoom(qsizetype(std::min(length, MaxAnnouncedReserve)) - m_body.size());
 }
@@ -126,6 +141,12 @@ void HttpTransfer::receive()
     m_receiveQueued = false;
     if (!m_reply || m_finished)
         return;
+    if (isRedirectStatus(status())) {
+        // Under load Qt can hand out the body of an answer it is about to
+        // follow; it is not part of the transfer.
+        (void)m_reply->readAll();
+        return;
+    }
     qint64 budget = MaxBytesPerTurn;
     for (qint64 available = m_reply->bytesAvailable(); available > 0 && budget > 0;
          available = m_reply->bytesAvailable()) {

@@ -67,6 +67,7 @@ private:
     QTimer m_deadline;
     QByteArray m_body;
     bool m_timedOut = false;
+    qint64 m_announced = -1; // Content-Length of the answer after the last redirect; -1 when unknown
     bool m_replyFinished = false; // the reply is done; its last bytes may still be waiting
     bool m_receiveQueued = false;
     bool m_finished = false; // every byte is in m_body
