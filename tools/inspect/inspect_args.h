@@ -11,20 +11,28 @@ enum ExitCode { ExitOk = 0, ExitFailure = 1, ExitUsage = 2 };
 
 enum class Mode { dump, search, stats };
 
-// Where the playlist comes from. Only files are read for now.
-enum class SourceKind { file, url };
+enum class SourceKind {
+    file, // an M3U file
+    url, // an M3U playlist over http or https
+    xtreamFolder, // saved Xtream answers, one file per action
+    xtreamAccount, // a live Xtream server
+};
 
 struct InspectArgs {
     Mode mode = Mode::dump;
     QString query; // for Mode::search
     SourceKind sourceKind = SourceKind::file;
-    QString location;
+    QString location; // file, address or folder
+    // The Xtream account; for a folder it only builds the stream addresses.
+    QString server;
+    QString username;
+    QString password;
 };
 
 struct ParsedArgs {
     std::optional<InspectArgs> args; // absent on an error or for --help
     bool help = false;
-    QString error; // Turkish, for stderr
+    QString error; // Turkish, for stderr; never holds the password
 };
 
 // `arguments` excludes the program name.

@@ -1,6 +1,10 @@
 #include "inspect_runner.h"
 
+#include "catalog_lines.h"
+#include "catalog_set.h"
 #include "json_line_writer.h"
+#include "remote_source.h"
+#include "xtream_folder.h"
 
 #include "core/library.h"
 #include "services/m3u_parser.h"
@@ -49,104 +53,92 @@ std::optional<QByteArray> readPlaylistFile(const QString& path, QString& error)
     return bytes;
 }
 
-void writeCategory(JsonLineWriter& out, const Category& category)
+std::optional<CatalogSet> readM3uFile(const QString& path, QString& error)
 {
-    const ParsedName& parsed = category.parsed();
-    out.beginObject();
-    out.text("kind", std::string_view("category"));
-    out.text("id", QStringView(category.id()));
-    out.text("name", QStringView(category.name()));
-    out.integer("count", category.count());
-    out.text("prefix", parsed.prefix);
-    out.text("displayName", QStringView(parsed.name));
-    out.boolean("isAdult", category.isAdult());
-    out.text("searchKey", QStringView(category.searchKey()));
-    out.text("displayKey", QStringView(category.displayKey()));
-    out.endObject();
+    std::optional<QByteArray> bytes = readPlaylistFile(path, error);
+    if (!bytes)
+        return std::nullopt;
+    // Parse time covers deriving every name and key, as the first search would.
+    const auto started = std::chrono::steady_clock::now();
+    CatalogSet set;
+    set.live = M3uParser::parse(std::move(*bytes));
+    set.live.data().deriveAll();
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - started;
+    set.parseMs = took.count();
+    return set;
 }
 
-void writeChannel(JsonLineWriter& out, const Channel& channel, std::optional<int> score)
+std::optional<CatalogSet> loadCatalogs(const InspectArgs& args, QString& error)
 {
-    const ParsedNameText& parsed = channel.parsed();
-    out.beginObject();
-    out.text("kind", std::string_view("channel"));
-    out.id("id", channel.key());
-    out.integer("number", channel.number());
-    out.text("name", channel.name());
-    out.text("displayName", parsed.name);
-    out.text("prefix", parsed.prefix);
-    out.text("quality", parsed.quality);
-    out.text("searchKey", channel.searchKey());
-    out.text("categoryId", channel.categoryId());
-    out.text("url", channel.url());
-    out.text("logo", channel.logo());
-    out.text("initials", QStringView(channel.initials()));
-    if (score)
-        out.integer("score", *score);
-    out.endObject();
+    switch (args.sourceKind) {
+    case SourceKind::file:
+        return readM3uFile(args.location, error);
+    case SourceKind::url:
+        return loadM3uAddress(args.location, error);
+    case SourceKind::xtreamFolder:
+        return readXtreamFolder(args.location, { args.server, args.username, args.password }, error);
+    case SourceKind::xtreamAccount:
+        return loadXtreamAccount(args.server, args.username, args.password, error);
+    }
+    return std::nullopt;
 }
 
-void writeStats(JsonLineWriter& out, const Catalog<Channel>& catalog, double parseMs)
+template <class Item, class Write>
+void writeHits(JsonLineWriter& out, const Catalog<Item>& catalog, const QString& query, Write write)
 {
-    out.beginObject();
-    out.text("kind", std::string_view("stats"));
-    out.integer("categories", qint64(catalog.categories().size()));
-    out.integer("channels", qint64(catalog.items().size()));
-    out.decimal("parseMs", parseMs, 3);
-    out.endObject();
+    std::vector<const Item*> items;
+    items.reserve(catalog.items().size());
+    for (const Item& item : catalog.items())
+        items.push_back(&item);
+    for (const SearchHit<Item>& hit : rankSearch(items, query))
+        write(out, *hit.item, hit.score);
 }
 
-void writeSearch(JsonLineWriter& out, const Catalog<Channel>& catalog, const QString& query)
+// Each kind is ranked on its own, as the live and VOD screens search them.
+void writeSearch(JsonLineWriter& out, const CatalogSet& catalogs, const QString& query)
 {
-    std::vector<const Channel*> channels;
-    channels.reserve(catalog.items().size());
-    for (const Channel& channel : catalog.items())
-        channels.push_back(&channel);
-    for (const SearchHit<Channel>& hit : rankSearch(channels, query))
-        writeChannel(out, *hit.item, hit.score);
+    writeHits(out, catalogs.live, query, &writeChannel);
+    writeHits(out, catalogs.movies, query, &writeMovie);
+    writeHits(out, catalogs.series, query, &writeSeries);
 }
 
-void writeCatalog(JsonLineWriter& out, const Catalog<Channel>& catalog)
+template <class Item, class Write>
+void writeKind(JsonLineWriter& out, const Catalog<Item>& catalog, std::string_view section, Write write)
 {
     for (const Category& category : catalog.categories())
-        writeCategory(out, category);
-    for (const Channel& channel : catalog.items())
-        writeChannel(out, channel, std::nullopt);
+        writeCategory(out, category, section);
+    for (const Item& item : catalog.items())
+        write(out, item, std::nullopt);
+}
+
+void writeCatalogs(JsonLineWriter& out, const CatalogSet& catalogs)
+{
+    writeKind(out, catalogs.live, "live", &writeChannel);
+    writeKind(out, catalogs.movies, "movie", &writeMovie);
+    writeKind(out, catalogs.series, "series", &writeSeries);
 }
 
 } // namespace
 
 int runInspect(const InspectArgs& args, std::FILE* out, std::FILE* err)
 {
-    if (args.sourceKind == SourceKind::url) {
-        report(err,
-            u"Adresten okuma henüz yok: adresler liste yükleyicisiyle gelecek. "
-            "Şimdilik bir dosya verin: %1"_s.arg(args.location));
-        return ExitUsage;
-    }
     QString error;
-    std::optional<QByteArray> bytes = readPlaylistFile(args.location, error);
-    if (!bytes) {
+    const std::optional<CatalogSet> catalogs = loadCatalogs(args, error);
+    if (!catalogs) {
         report(err, error);
         return ExitFailure;
     }
 
-    // Parse time covers deriving every name and key, as the first search would.
-    const auto started = std::chrono::steady_clock::now();
-    const Catalog<Channel> catalog = M3uParser::parse(std::move(*bytes));
-    catalog.data().deriveAll();
-    const std::chrono::duration<double, std::milli> parseTime = std::chrono::steady_clock::now() - started;
-
     JsonLineWriter writer(out);
     switch (args.mode) {
     case Mode::stats:
-        writeStats(writer, catalog, parseTime.count());
+        writeStats(writer, *catalogs);
         break;
     case Mode::search:
-        writeSearch(writer, catalog, args.query);
+        writeSearch(writer, *catalogs, args.query);
         break;
     case Mode::dump:
-        writeCatalog(writer, catalog);
+        writeCatalogs(writer, *catalogs);
         break;
     }
     if (!writer.flush()) {

@@ -75,6 +75,14 @@ void JsonLineWriter::integer(std::string_view name, qint64 value)
     m_buffer.append(digits, end);
 }
 
+void JsonLineWriter::integer(std::string_view name, std::optional<qint64> value)
+{
+    if (value)
+        integer(name, *value);
+    else
+        null(name);
+}
+
 void JsonLineWriter::boolean(std::string_view name, bool value)
 {
     key(name);
@@ -91,6 +99,18 @@ void JsonLineWriter::decimal(std::string_view name, double value, int decimals)
     char digits[64];
     const auto end
         = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals).ptr;
+    m_buffer.append(digits, end);
+}
+
+void JsonLineWriter::shortDecimal(std::string_view name, std::optional<float> value)
+{
+    if (!value || !std::isfinite(*value)) {
+        null(name);
+        return;
+    }
+    key(name);
+    char digits[64];
+    const auto end = std::to_chars(digits, digits + sizeof digits, *value).ptr;
     m_buffer.append(digits, end);
 }
 

@@ -35,8 +35,12 @@ public:
     void text(std::string_view key, QStringView value);
     void text(std::string_view key, const std::optional<QString>& value);
     void integer(std::string_view key, qint64 value);
+    void integer(std::string_view key, std::optional<qint64> value); // null when absent
     void boolean(std::string_view key, bool value);
     void decimal(std::string_view key, double value, int decimals);
+    // The shortest decimal form that reads back as the same float (7.3, not
+    // 7.300000190734863 for a value kept as float); null when absent.
+    void shortDecimal(std::string_view key, std::optional<float> value);
     void id(std::string_view key, ItemKey value);
     void null(std::string_view key);
 

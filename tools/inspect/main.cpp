@@ -1,6 +1,8 @@
 #include "inspect_args.h"
 #include "inspect_runner.h"
 
+#include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
 
@@ -20,9 +22,13 @@ void print(std::FILE* stream, const QString& text)
 
 int main(int argc, char** argv)
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+    // The network sources need an event loop. Request traces would bury the
+    // tool's own message on stderr; QT_LOGGING_RULES can bring them back.
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("orvia.*.debug=false"));
+
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
 
     const ParsedArgs parsed = parseInspectArgs(arguments);
     if (parsed.help) {
