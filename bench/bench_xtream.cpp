@@ -4,18 +4,26 @@
 // through CatalogLoader from a loopback server, with its peak memory and the
 // longest stall of the UI thread (counters: max_stall_ms, the worst lateness
 // of a 10 ms timer; peak_MB, the highest VmHWM; load_MB and first_load_MB,
-// how far VmHWM rose above the resident size before a load). Run with
+// how far VmHWM rose above the resident size before a load), and the same
+// catalogue loaded by a booting AppState against a loopback companion
+// service, with the cost of indexing it on the UI thread. Run with
 // repetitions and compare medians:
 //   bench_xtream --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include "xtream_corpus.h"
 
 #include "services/catalog_loader.h"
+#include "services/key_value.h"
 #include "services/xtream_reader.h"
+#include "state/app_state.h"
+#include "state/lifecycle.h"
+#include "state/live_catalog.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -172,8 +180,10 @@ void BM_FinalCopyOfBody(benchmark::State& state)
 // ---- (b, c) a live catalogue from loopback ---------------------------------
 
 // A small HTTP/1.1 server on its own threads, so that serving 35 MB does not
-// run on the thread whose stalls are measured. Answers /player_api.php by
-// its "action" parameter and closes each connection after one answer.
+// run on the thread whose stalls are measured. Answers a path under /api/ by
+// the path itself (the companion service), any other request by its "action"
+// parameter ("" for none), and closes each connection after one answer. A
+// request it has no answer for gets 404.
 class LoopbackProvider {
 public:
     explicit LoopbackProvider(std::map<std::string, std::string> answers)
@@ -231,14 +241,24 @@ private:
             }
             head.append(buffer, std::size_t(got));
         }
-        std::string action;
-        const std::size_t at = head.find("action=");
-        if (at != std::string::npos && at < head.find("\r\n"))
-            action = head.substr(at + 7, head.find_first_of("& ", at) - at - 7);
-        const auto it = m_answers.find(action);
-        const std::string& body = it != m_answers.end() ? it->second : m_answers.at("");
-        const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
-            + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
+        const std::string line = head.substr(0, head.find("\r\n"));
+        const std::size_t pathAt = line.find(' ') + 1;
+        const std::string path = line.substr(pathAt, line.find_first_of("? ", pathAt) - pathAt);
+        std::string key;
+        if (path.rfind("/api/", 0) == 0) {
+            key = path;
+        } else if (const std::size_t at = line.find("action="); at != std::string::npos) {
+            key = line.substr(at + 7, line.find_first_of("& ", at) - at - 7);
+        }
+        auto it = m_answers.find(key);
+        if (it == m_answers.end())
+            it = m_answers.find("");
+        static const std::string notFound = "{}";
+        const bool found = it != m_answers.end();
+        const std::string& body = found ? it->second : notFound;
+        const std::string reply = std::string(found ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found")
+            + "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size())
+            + "\r\nConnection: close\r\n\r\n";
         sendAll(connection, reply.data(), reply.size()) && sendAll(connection, body.data(), body.size());
         ::shutdown(connection, SHUT_WR);
         while (::recv(connection, buffer, sizeof buffer, 0) > 0) { }
@@ -334,13 +354,19 @@ QCoro::Task<void> drive(QCoro::Task<Catalog<Channel>> task, LoadResult* result, 
     loop->quit();
 }
 
-void BM_LoadLiveCatalogue(benchmark::State& state)
+// The Xtream provider: account answer, live categories and streams.
+std::map<std::string, std::string> providerAnswers()
 {
-    const LoopbackProvider provider({
+    return {
         { "", R"({"user_info":{"auth":1,"status":"Active","exp_date":"4102444800","max_connections":"1"}})" },
         { "get_live_categories", corpus::xtreamLiveCategories(Seed) },
         { "get_live_streams", corpus::xtreamLiveStreams(Channels, Seed) },
-    });
+    };
+}
+
+void BM_LoadLiveCatalogue(benchmark::State& state)
+{
+    const LoopbackProvider provider(providerAnswers());
     QNetworkAccessManager http;
     const CatalogLoader loader(&http);
     PlaylistSource source;
@@ -385,6 +411,173 @@ void BM_LoadLiveCatalogue(benchmark::State& state)
     state.counters["first_load_MB"] = double(firstIncreaseKb) / 1024.0;
 }
 
+// ---- (d) the same catalogue through a booting AppState ----------------------
+
+// The companion service for a device that registers anew on every boot: the
+// device has one Xtream playlist, on the provider server.
+std::map<std::string, std::string> companionAnswers(int providerPort)
+{
+    const std::string device = R"("device_code":"BENCH1","device_key":"KEY1")";
+    return {
+        { "/api/v1/device/register", "{\"token\":\"bench-token\"," + device + "}" },
+        { "/api/v1/device/status", "{" + device + ",\"playlist_count\":1}" },
+        { "/api/v1/playlists",
+            R"({"data":[{"id":1,"name":"Bench","type":"xtream","url":"http://127.0.0.1:)"
+                + std::to_string(providerPort)
+                + R"(","username":"bench","password":"bench","epg_url":null}]})" },
+    };
+}
+
+QCoro::Task<void> finish(QCoro::Task<> task, bool* done, QEventLoop* loop)
+{
+    co_await task;
+    *done = true;
+    loop->quit();
+}
+
+// Runs the event loop until ready() holds, at most limitMs milliseconds.
+template <typename Ready> bool spinUntil(Ready ready, int limitMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!ready() && waited.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    return ready();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// A first boot of a fresh AppState (memory secure store, preferences in an
+// INI file of its own): register, device status, playlists, the Xtream
+// playlist chosen as the active one and its live catalogue loaded and
+// indexed. The iteration time runs from runBoot() until it has finished,
+// with catalogLoading false and the channels counted (visibleCount: the
+// channels outside adult categories, which are hidden by default);
+// catalog_ms is the part from catalogLoading turning true until it turns
+// false again. The provider's account request that the state makes after
+// the load is waited for outside the measured time.
+void BM_LoadLiveIntoAppState(benchmark::State& state)
+{
+    const LoopbackProvider provider(providerAnswers());
+    const LoopbackProvider companion(companionAnswers(provider.port()));
+    QTemporaryDir dir;
+    ApplicationLifecycle lifecycle(Qt::ApplicationActive);
+
+    static long firstIncreaseKb = -1;
+    double worstStall = 0;
+    std::vector<double> stalls;
+    std::vector<double> catalogMs;
+    long peakKb = 0;
+    long increaseKb = 0;
+    qsizetype channels = 0;
+    qsizetype visible = 0;
+    int boots = 0;
+    for (auto _ : state) {
+        AppState::Dependencies dependencies;
+        dependencies.serviceUrl = QStringLiteral("http://127.0.0.1:%1").arg(companion.port());
+        dependencies.secureBackend = std::make_shared<MemoryKeyValue>();
+        dependencies.prefsPath = dir.filePath(QStringLiteral("prefs-%1.ini").arg(++boots));
+        dependencies.lifecycle = &lifecycle;
+        dependencies.osVersion = QStringLiteral("bench");
+        auto appState = std::make_unique<AppState>(std::move(dependencies), nullptr);
+
+        QElapsedTimer clock;
+        qint64 loadingFrom = -1;
+        qint64 loadingUntil = -1;
+        QObject::connect(appState.get(), &AppState::catalogStatusChanged, appState.get(), [&] {
+            if (appState->catalogLoading() && loadingFrom < 0)
+                loadingFrom = clock.nsecsElapsed();
+            else if (!appState->catalogLoading() && loadingFrom >= 0 && loadingUntil < 0)
+                loadingUntil = clock.nsecsElapsed();
+        });
+
+        const long before = statusKb("VmRSS:");
+        resetPeak();
+        StallMeter meter;
+        QEventLoop loop;
+        bool done = false;
+        meter.start();
+        clock.start();
+        QCoro::Task<void> driver = finish(appState->runBoot(), &done, &loop);
+        if (!done)
+            loop.exec();
+        const qint64 elapsed = clock.nsecsElapsed();
+        const double stall = meter.stop();
+        const long peak = statusKb("VmHWM:");
+
+        if (appState->phase() != AppState::Phase::Ready || appState->catalogLoading()
+            || !appState->catalogError().isEmpty() || appState->visibleCount() == 0) {
+            const QString why = appState->phase() == AppState::Phase::Fatal ? appState->fatalMessage()
+                                                                            : appState->catalogError();
+            state.SkipWithError(("boot ended without a catalogue: " + why.toStdString()).c_str());
+            break;
+        }
+        state.SetIterationTime(double(elapsed) / 1e9);
+        worstStall = std::max(worstStall, stall);
+        stalls.push_back(stall);
+        catalogMs.push_back(double(loadingUntil - loadingFrom) / 1e6);
+        peakKb = std::max(peakKb, peak);
+        increaseKb = std::max(increaseKb, peak - before);
+        if (firstIncreaseKb < 0)
+            firstIncreaseKb = peak - before;
+        channels = appState->channelCount();
+        visible = appState->visibleCount();
+
+        spinUntil([&] { return appState->account().has_value(); }, 2000);
+        appState->dispose();
+        appState.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["channels"] = double(channels);
+    state.counters["visible"] = double(visible);
+    state.counters["catalog_ms"] = median(catalogMs);
+    state.counters["max_stall_ms"] = worstStall;
+    state.counters["median_stall_ms"] = median(stalls);
+    state.counters["peak_MB"] = double(peakKb) / 1024.0;
+    state.counters["load_MB"] = double(increaseKb) / 1024.0;
+    state.counters["first_load_MB"] = double(firstIncreaseKb) / 1024.0;
+}
+
+// What indexing the loaded catalogue costs the UI thread by itself: the
+// LiveCatalog::setCatalog and resetSelection that AppState runs when the
+// catalogue has arrived.
+void BM_IndexLiveCatalogue(benchmark::State& state)
+{
+    const LoopbackProvider provider(providerAnswers());
+    QNetworkAccessManager http;
+    const CatalogLoader loader(&http);
+    PlaylistSource source;
+    source.type = SourceType::xtream;
+    source.url = QStringLiteral("http://127.0.0.1:%1").arg(provider.port());
+    source.username = QStringLiteral("bench");
+    source.password = QStringLiteral("bench");
+    QEventLoop loop;
+    LoadResult loaded;
+    QCoro::Task<void> driver = drive(loader.load(source), &loaded, &loop);
+    if (!loaded.done)
+        loop.exec();
+    if (!loaded.error.isEmpty()) {
+        state.SkipWithError(loaded.error.toUtf8().constData());
+        return;
+    }
+    qsizetype visible = 0;
+    for (auto _ : state) {
+        auto live = std::make_unique<LiveCatalog>();
+        live->setCatalog(loaded.catalog);
+        live->resetSelection();
+        visible = live->visibleCount();
+        state.PauseTiming();
+        live.reset();
+        state.ResumeTiming();
+    }
+    state.counters["channels"] = double(loaded.catalog.items().size());
+    state.counters["visible"] = double(visible);
+}
+
 } // namespace
 
 BENCHMARK(BM_ReadMovies)->Unit(benchmark::kMillisecond);
@@ -398,9 +591,18 @@ BENCHMARK(BM_LoadLiveCatalogue)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
 
+BENCHMARK(BM_LoadLiveIntoAppState)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_IndexLiveCatalogue)->Unit(benchmark::kMillisecond);
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // The state's request lines would mix with the results.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
