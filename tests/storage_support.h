@@ -16,18 +16,15 @@
 
 namespace storage_test {
 
-template <class T>
-using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+template <class T> using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
-template <class T>
-struct Outcome {
+template <class T> struct Outcome {
     std::optional<Value<T>> value;
     std::exception_ptr error;
     bool done = false;
 };
 
-template <class T>
-QCoro::Task<> drive(QCoro::Task<T> task, Outcome<T>* outcome, QEventLoop* loop)
+template <class T> QCoro::Task<> drive(QCoro::Task<T> task, Outcome<T>* outcome, QEventLoop* loop)
 {
     try {
         if constexpr (std::is_void_v<T>) {
@@ -44,8 +41,7 @@ QCoro::Task<> drive(QCoro::Task<T> task, Outcome<T>* outcome, QEventLoop* loop)
 }
 
 // Runs the task to its end and gives its result, or throws its error.
-template <class T>
-T await(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(15))
+template <class T> T await(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(15))
 {
     QEventLoop loop;
     Outcome<T> outcome;
@@ -63,8 +59,7 @@ T await(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seco
 }
 
 // The text of the error of type E that f throws; none when it throws nothing.
-template <class E, class F>
-std::optional<QString> errorText(F&& f)
+template <class E, class F> std::optional<QString> errorText(F&& f)
 {
     try {
         f();

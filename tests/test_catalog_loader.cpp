@@ -211,7 +211,9 @@ private Q_SLOTS:
             // Qt 6.4 under load can mix the redirecting answer's body into the
             // followed one when it reuses the connection; a fresh connection
             // keeps this test about following the redirect.
-            { .status = 301, .headers = { { "Location", "/list.m3u" } }, .body = "<html>taşındı</html>",
+            { .status = 301,
+                .headers = { { "Location", "/list.m3u" } },
+                .body = "<html>taşındı</html>",
                 .closeAfter = true });
         server.on("GET", "/list.m3u", { .body = Playlist });
         const Catalog<Channel> live = awaitTask(m_loader.load(m3uSource(server.baseUrl() + u"/old.m3u"_s)));

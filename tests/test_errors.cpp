@@ -33,27 +33,28 @@ const QString tlsSentence = QStringLiteral("Güvenli bağlantı kurulamadı (ser
 const QString formatSentence = QStringLiteral("Sunucudan beklenmeyen bir yanıt geldi.");
 const QString fallback = QStringLiteral("Uygulama başlatılamadı. Tekrar dene.");
 
-template <typename Error>
-std::exception_ptr errorOf(Error error)
+template <typename Error> std::exception_ptr errorOf(Error error)
 {
     return std::make_exception_ptr(std::move(error));
 }
 
 // What a loopback server does with each connection.
 enum class Behaviour {
-    Nobody,        // no server: the port is closed
-    Silent,        // reads the request and never answers
-    DropMidBody,   // announces 1000 bytes, sends 100, then closes
-    NotTls,        // answers a TLS hello with plain HTTP and closes
+    Nobody, // no server: the port is closed
+    Silent, // reads the request and never answers
+    DropMidBody, // announces 1000 bytes, sends 100, then closes
+    NotTls, // answers a TLS hello with plain HTTP and closes
     SelfSignedTls, // speaks TLS with a certificate nobody trusts
-    Answer,        // answers with the given status and body
+    Answer, // answers with the given status and body
 };
 
 // A one-behaviour HTTP server on 127.0.0.1, run on the test's own thread.
 class LoopbackServer : public QObject {
 public:
     explicit LoopbackServer(Behaviour behaviour, QByteArray statusLine = {}, QByteArray body = {})
-        : m_behaviour(behaviour), m_statusLine(std::move(statusLine)), m_body(std::move(body))
+        : m_behaviour(behaviour)
+        , m_statusLine(std::move(statusLine))
+        , m_body(std::move(body))
     {
         if (behaviour == Behaviour::SelfSignedTls) {
             auto* tls = new QSslServer(this);
@@ -142,8 +143,8 @@ quint16 closedPort()
     return port;
 }
 
-QCoro::Task<std::unique_ptr<QNetworkReply>> fetch(QNetworkAccessManager& manager, QUrl url, int transferTimeoutMs,
-    int abortAfterMs)
+QCoro::Task<std::unique_ptr<QNetworkReply>> fetch(
+    QNetworkAccessManager& manager, QUrl url, int transferTimeoutMs, int abortAfterMs)
 {
     QNetworkRequest request(url);
     request.setTransferTimeout(transferTimeoutMs);
@@ -201,19 +202,25 @@ void TestErrors::friendlyErrorRules_data()
     QTest::addColumn<std::exception_ptr>("error");
     QTest::addColumn<QString>("expected");
 
-    QTest::addRow("time-out") << errorOf(TimeoutError(QStringLiteral("Operation canceled"))) << timeoutSentence;
+    QTest::addRow("time-out") << errorOf(TimeoutError(QStringLiteral("Operation canceled")))
+                              << timeoutSentence;
     QTest::addRow("time-out whose text mentions a socket is rule 1")
         << errorOf(TimeoutError(QStringLiteral("SocketException: read timed out"))) << timeoutSentence;
-    QTest::addRow("socket error") << errorOf(SocketError(QStringLiteral("Connection refused"))) << unreachableSentence;
+    QTest::addRow("socket error") << errorOf(SocketError(QStringLiteral("Connection refused")))
+                                  << unreachableSentence;
     QTest::addRow("SocketException only in the text")
         << errorOf(std::runtime_error("ClientException: SocketException: Connection reset by peer"))
         << unreachableSentence;
     QTest::addRow("runtime_error with Failed host lookup is rule 2")
-        << errorOf(std::runtime_error("ClientException: Failed host lookup: 'panel.example'")) << unreachableSentence;
+        << errorOf(std::runtime_error("ClientException: Failed host lookup: 'panel.example'"))
+        << unreachableSentence;
     QTest::addRow("Failed host lookup wins over an ApiException's message")
-        << errorOf(ApiException(0, QString(), QStringLiteral("Failed host lookup: 'x'"))) << unreachableSentence;
-    QTest::addRow("tls handshake") << errorOf(TlsError(QStringLiteral("SSL handshake failed"))) << tlsSentence;
-    QTest::addRow("format") << errorOf(FormatError(QStringLiteral("JSON: unterminated object"))) << formatSentence;
+        << errorOf(ApiException(0, QString(), QStringLiteral("Failed host lookup: 'x'")))
+        << unreachableSentence;
+    QTest::addRow("tls handshake") << errorOf(TlsError(QStringLiteral("SSL handshake failed")))
+                                   << tlsSentence;
+    QTest::addRow("format") << errorOf(FormatError(QStringLiteral("JSON: unterminated object")))
+                            << formatSentence;
     QTest::addRow("ApiException Sunucuya ulaşılamıyor gives its own message")
         << errorOf(ApiException(0, QStringLiteral("network"), QStringLiteral("Sunucuya ulaşılamıyor")))
         << QStringLiteral("Sunucuya ulaşılamıyor");
@@ -222,11 +229,13 @@ void TestErrors::friendlyErrorRules_data()
         << QStringLiteral("Geçersiz liste adresi");
     QTest::addRow("XtreamException") << errorOf(XtreamException(QStringLiteral("Sağlayıcı hatası")))
                                      << QStringLiteral("Sağlayıcı hatası");
-    QTest::addRow("ListExpiredException") << errorOf(ListExpiredException(QStringLiteral("Hesap süresi doldu")))
-                                          << QStringLiteral("Hesap süresi doldu");
-    QTest::addRow("unknown std::exception is the fallback") << errorOf(std::runtime_error("boom")) << fallback;
-    QTest::addRow("own base kind is the fallback") << errorOf(OrviaError(QStringLiteral("Too many redirects")))
-                                                   << fallback;
+    QTest::addRow("ListExpiredException")
+        << errorOf(ListExpiredException(QStringLiteral("Hesap süresi doldu")))
+        << QStringLiteral("Hesap süresi doldu");
+    QTest::addRow("unknown std::exception is the fallback")
+        << errorOf(std::runtime_error("boom")) << fallback;
+    QTest::addRow("own base kind is the fallback")
+        << errorOf(OrviaError(QStringLiteral("Too many redirects"))) << fallback;
     QTest::addRow("not an std::exception is the fallback") << errorOf(42) << fallback;
     QTest::addRow("no error is the fallback") << std::exception_ptr() << fallback;
 }
@@ -275,31 +284,35 @@ void TestErrors::redactUrl_data()
     QTest::addRow("user-info") << QStringLiteral("http://bob:s3cret@example.com/tv.m3u")
                                << QStringLiteral("http://***@example.com/tv.m3u");
     QTest::addRow("query credentials keep the other keys")
-        << QStringLiteral("http://h.example:8080/get.php?username=bob&password=s3cret&type=m3u_plus&output=ts")
+        << QStringLiteral(
+               "http://h.example:8080/get.php?username=bob&password=s3cret&type=m3u_plus&output=ts")
         << QStringLiteral("http://h.example:8080/get.php?username=***&password=***&type=m3u_plus&output=ts");
     QTest::addRow("token") << QStringLiteral("https://api.example/v1/status?token=abc.def")
                            << QStringLiteral("https://api.example/v1/status?token=***");
     QTest::addRow("key in capitals") << QStringLiteral("http://h.example/player_api.php?Password=s3cret")
                                      << QStringLiteral("http://h.example/player_api.php?Password=***");
     QTest::addRow("percent-encoded secret")
-        << QStringLiteral("http://h.example/player_api.php?username=b%20o&password=p%26q%3D&action=get_live_streams")
-        << QStringLiteral("http://h.example/player_api.php?username=***&password=***&action=get_live_streams");
+        << QStringLiteral(
+               "http://h.example/player_api.php?username=b%20o&password=p%26q%3D&action=get_live_streams")
+        << QStringLiteral(
+               "http://h.example/player_api.php?username=***&password=***&action=get_live_streams");
     QTest::addRow("live stream") << QStringLiteral("http://h.example:8080/live/bob/s3cret/123.ts")
                                  << QStringLiteral("http://h.example:8080/live/***/***/123.ts");
     QTest::addRow("movie") << QStringLiteral("http://h.example:8080/movie/bob/s3cret/55.mkv")
                            << QStringLiteral("http://h.example:8080/movie/***/***/55.mkv");
     QTest::addRow("episode") << QStringLiteral("http://h.example:8080/series/bob/s3cret/77.mp4")
                              << QStringLiteral("http://h.example:8080/series/***/***/77.mp4");
-    QTest::addRow("stream below a path prefix") << QStringLiteral("http://h.example/iptv/live/bob/s3cret/1.m3u8")
-                                                << QStringLiteral("http://h.example/iptv/live/***/***/1.m3u8");
-    QTest::addRow("encoded password in a stream path") << QStringLiteral("http://h.example/live/bob/p%40ss%2F1/9.ts")
-                                                       << QStringLiteral("http://h.example/live/***/***/9.ts");
+    QTest::addRow("stream below a path prefix")
+        << QStringLiteral("http://h.example/iptv/live/bob/s3cret/1.m3u8")
+        << QStringLiteral("http://h.example/iptv/live/***/***/1.m3u8");
+    QTest::addRow("encoded password in a stream path") << QStringLiteral(
+        "http://h.example/live/bob/p%40ss%2F1/9.ts") << QStringLiteral("http://h.example/live/***/***/9.ts");
     QTest::addRow("stream path cut after the password") << QStringLiteral("http://h.example/live/bob/s3cret/")
                                                         << QStringLiteral("http://h.example/live/***/***/");
     QTest::addRow("M3U-style link") << QStringLiteral("http://h.example:8080/bob/s3cret/123")
                                     << QStringLiteral("http://h.example:8080/***/***/123");
-    QTest::addRow("M3U-style link with extension") << QStringLiteral("http://h.example:8080/bob/s3cret/123.ts")
-                                                   << QStringLiteral("http://h.example:8080/***/***/123.ts");
+    QTest::addRow("M3U-style link with extension") << QStringLiteral(
+        "http://h.example:8080/bob/s3cret/123.ts") << QStringLiteral("http://h.example:8080/***/***/123.ts");
     QTest::addRow("everything at once")
         << QStringLiteral("http://bob:s3cret@h.example/live/bob/s3cret/1.ts?token=s3cret")
         << QStringLiteral("http://***@h.example/live/***/***/1.ts?token=***");
@@ -330,12 +343,14 @@ void TestErrors::replyErrorKinds_data()
         << Behaviour::Silent << QByteArray() << QStringLiteral("http") << 500 << 0 << Raised::Timeout
         << timeoutSentence;
     QTest::addRow("cancelled without a time-out is not one")
-        << Behaviour::Silent << QByteArray() << QStringLiteral("http") << 0 << 300 << Raised::Other << fallback;
+        << Behaviour::Silent << QByteArray() << QStringLiteral("http") << 0 << 300 << Raised::Other
+        << fallback;
     QTest::addRow("connection dropped mid-body")
         << Behaviour::DropMidBody << QByteArray() << QStringLiteral("http") << 5000 << 0 << Raised::Socket
         << unreachableSentence;
     QTest::addRow("plain TCP spoken to over https")
-        << Behaviour::NotTls << QByteArray() << QStringLiteral("https") << 5000 << 0 << Raised::Tls << tlsSentence;
+        << Behaviour::NotTls << QByteArray() << QStringLiteral("https") << 5000 << 0 << Raised::Tls
+        << tlsSentence;
     QTest::addRow("self-signed certificate is refused")
         << Behaviour::SelfSignedTls << QByteArray() << QStringLiteral("https") << 5000 << 0 << Raised::Tls
         << tlsSentence;
@@ -353,10 +368,10 @@ void TestErrors::replyErrorKinds_data()
         << Behaviour::Answer << QByteArray("HTTP/1.1 418 I'm a teapot") << QStringLiteral("http") << 5000 << 0
         << Raised::Nothing << QString();
     QTest::addRow("HTTP 500 is left to the caller")
-        << Behaviour::Answer << QByteArray("HTTP/1.1 500 Internal Server Error") << QStringLiteral("http") << 5000
-        << 0 << Raised::Nothing << QString();
-    QTest::addRow("HTTP 200") << Behaviour::Answer << QByteArray("HTTP/1.1 200 OK") << QStringLiteral("http") << 5000
-                              << 0 << Raised::Nothing << QString();
+        << Behaviour::Answer << QByteArray("HTTP/1.1 500 Internal Server Error") << QStringLiteral("http")
+        << 5000 << 0 << Raised::Nothing << QString();
+    QTest::addRow("HTTP 200") << Behaviour::Answer << QByteArray("HTTP/1.1 200 OK") << QStringLiteral("http")
+                              << 5000 << 0 << Raised::Nothing << QString();
 }
 
 void TestErrors::replyErrorKinds()
@@ -382,9 +397,12 @@ void TestErrors::replyErrorKinds()
     }
 
     // Credentials everywhere a provider puts them; none may reach the error text.
-    const QUrl url(QStringLiteral("%1://bob:s3cret@127.0.0.1:%2/live/bob/s3cret/1.ts?password=s3cret").arg(scheme).arg(port));
+    const QUrl url(QStringLiteral("%1://bob:s3cret@127.0.0.1:%2/live/bob/s3cret/1.ts?password=s3cret")
+                       .arg(scheme)
+                       .arg(port));
     QNetworkAccessManager manager;
-    const std::unique_ptr<QNetworkReply> reply = QCoro::waitFor(fetch(manager, url, transferTimeoutMs, abortAfterMs));
+    const std::unique_ptr<QNetworkReply> reply
+        = QCoro::waitFor(fetch(manager, url, transferTimeoutMs, abortAfterMs));
     QVERIFY(reply->isFinished());
 
     std::exception_ptr error;

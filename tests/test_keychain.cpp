@@ -20,8 +20,8 @@
 #include <QTest>
 
 #include <cstdio>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 using namespace orvia;
 using namespace Qt::StringLiterals;
@@ -103,7 +103,8 @@ int runChild(const QStringList& args)
 }
 
 // Runs this program with "--child" and the arguments; gives the line it printed.
-QString child(const QStringList& args, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+QString child(const QStringList& args,
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -119,8 +120,8 @@ QString child(const QStringList& args, const QProcessEnvironment& environment = 
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-QDBusMessage callSecrets(const QString& path, const QString& interface, const QString& method,
-                         const QVariantList& arguments)
+QDBusMessage callSecrets(
+    const QString& path, const QString& interface, const QString& method, const QVariantList& arguments)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(SecretsName, path, interface, method);
     message.setArguments(arguments);
@@ -176,9 +177,9 @@ void TestKeychain::valueSurvivesIntoANewProcess_data()
     QTest::addRow("token") << u"test.token"_s << u"eyJhbGciOiJIUzI1NiJ9.e30.abc-_"_s;
     QTest::addRow("unicode and quotes") << u"test.unicode"_s << u"şifre \"ÜĞİ\" 🎬 \\ ;,"_s;
     QTest::addRow("playlist cache") << u"test.playlists"_s
-                                    << QString::fromUtf8(SecureStore::encodePlaylists({ PlaylistSource {
-                                           7, u"Ev"_s, SourceType::xtream, u"http://h"_s, u"ali"_s,
-                                           u"p\"ss\nwörd"_s, std::nullopt } }));
+                                    << QString::fromUtf8(SecureStore::encodePlaylists(
+                                           { PlaylistSource { 7, u"Ev"_s, SourceType::xtream, u"http://h"_s,
+                                               u"ali"_s, u"p\"ss\nwörd"_s, std::nullopt } }));
     QTest::addRow("long") << u"test.long"_s << QString(8192, u'x');
     QTest::addRow("empty") << u"test.empty"_s << QString();
 }
@@ -232,8 +233,8 @@ void TestKeychain::missingSecretServiceIsAnError()
 {
     // A working session bus on which no keyring daemon runs (and none is started).
     QProcess bus;
-    bus.start(u"dbus-daemon"_s, { u"--nofork"_s, u"--print-address=1"_s,
-                                  u"--config-file=%1/bus.conf"_s.arg(m_workDir) });
+    bus.start(u"dbus-daemon"_s,
+        { u"--nofork"_s, u"--print-address=1"_s, u"--config-file=%1/bus.conf"_s.arg(m_workDir) });
     QVERIFY(bus.waitForStarted());
     QVERIFY(bus.waitForReadyRead(10000));
     const QString address = QString::fromUtf8(bus.readLine()).trimmed();
@@ -274,7 +275,7 @@ void TestKeychain::lockedKeyringIsAnError()
 bool TestKeychain::lockKeyring()
 {
     const QDBusMessage reply = callSecrets(SecretsPath, ServiceInterface, u"Lock"_s,
-                                           { QVariant::fromValue(QList<QDBusObjectPath> { QDBusObjectPath(defaultCollection()) }) });
+        { QVariant::fromValue(QList<QDBusObjectPath> { QDBusObjectPath(defaultCollection()) }) });
     if (reply.type() != QDBusMessage::ReplyMessage)
         qWarning().noquote() << "lock:" << reply.errorMessage();
     return reply.type() == QDBusMessage::ReplyMessage;
@@ -284,16 +285,16 @@ bool TestKeychain::unlockKeyring()
 {
     // gnome-keyring's own call for unlocking with the password, without a prompt.
     const QDBusMessage session = callSecrets(SecretsPath, ServiceInterface, u"OpenSession"_s,
-                                             { u"plain"_s, QVariant::fromValue(QDBusVariant(QString())) });
+        { u"plain"_s, QVariant::fromValue(QDBusVariant(QString())) });
     if (session.type() != QDBusMessage::ReplyMessage)
         return false;
     ServiceSecret secret;
     secret.session = qdbus_cast<QDBusObjectPath>(session.arguments().value(1));
     secret.value = qEnvironmentVariable("ORVIA_TEST_KEYRING_PASSWORD").toUtf8();
     secret.contentType = u"text/plain"_s;
-    const QDBusMessage reply = callSecrets(SecretsPath, u"org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"_s,
-                                           u"UnlockWithMasterPassword"_s,
-                                           { QVariant::fromValue(QDBusObjectPath(defaultCollection())), QVariant::fromValue(secret) });
+    const QDBusMessage reply = callSecrets(SecretsPath,
+        u"org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"_s, u"UnlockWithMasterPassword"_s,
+        { QVariant::fromValue(QDBusObjectPath(defaultCollection())), QVariant::fromValue(secret) });
     if (reply.type() != QDBusMessage::ReplyMessage)
         qWarning().noquote() << "unlock:" << reply.errorMessage();
     return reply.type() == QDBusMessage::ReplyMessage;

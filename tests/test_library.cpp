@@ -53,8 +53,7 @@ struct MovieRow {
 };
 
 // Movies come from the Xtream client; here the records are made directly.
-Catalog<Movie> movies(
-    const QList<MovieRow>& rows, const QList<std::pair<QString, QString>>& categories = {})
+Catalog<Movie> movies(const QList<MovieRow>& rows, const QList<std::pair<QString, QString>>& categories = {})
 {
     auto data = std::make_shared<CatalogData<Movie>>();
     for (const auto& [id, name] : categories)

@@ -42,14 +42,16 @@ void TestModels::playlistFromJson_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<bool>("hasUsername");
 
-    QTest::addRow("xtream") << QByteArray(R"({"id":7,"name":"Ev","type":"xtream","url":"http://h","username":"u","password":"p","epg_url":null})")
+    QTest::addRow("xtream") << QByteArray(
+        R"({"id":7,"name":"Ev","type":"xtream","url":"http://h","username":"u","password":"p","epg_url":null})")
                             << int(SourceType::xtream) << true;
-    QTest::addRow("capital type is m3u") << QByteArray(R"({"id":7,"name":"Ev","type":"XTREAM","url":"http://h"})")
-                                         << int(SourceType::m3u) << false;
-    QTest::addRow("missing type is m3u") << QByteArray(R"({"id":7,"name":"Ev","url":"http://h"})")
-                                         << int(SourceType::m3u) << false;
-    QTest::addRow("type of another kind") << QByteArray(R"({"id":7,"name":"Ev","type":3,"url":"http://h"})")
-                                          << int(SourceType::m3u) << false;
+    QTest::addRow("capital type is m3u")
+        << QByteArray(R"({"id":7,"name":"Ev","type":"XTREAM","url":"http://h"})") << int(SourceType::m3u)
+        << false;
+    QTest::addRow("missing type is m3u")
+        << QByteArray(R"({"id":7,"name":"Ev","url":"http://h"})") << int(SourceType::m3u) << false;
+    QTest::addRow("type of another kind")
+        << QByteArray(R"({"id":7,"name":"Ev","type":3,"url":"http://h"})") << int(SourceType::m3u) << false;
 }
 
 void TestModels::playlistFromJson()

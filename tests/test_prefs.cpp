@@ -219,11 +219,11 @@ void TestPrefs::pushFrontRule_data()
                                    << QStringList { u"a"_s, u"b"_s };
     QTest::addRow("cut to limit") << QStringList { u"b"_s, u"c"_s, u"d"_s } << u"a"_s << 3
                                   << QStringList { u"a"_s, u"b"_s, u"c"_s };
-    QTest::addRow("moved from the end of a full list") << QStringList { u"b"_s, u"c"_s, u"a"_s } << u"a"_s << 3
-                                                       << QStringList { u"a"_s, u"b"_s, u"c"_s };
+    QTest::addRow("moved from the end of a full list")
+        << QStringList { u"b"_s, u"c"_s, u"a"_s } << u"a"_s << 3 << QStringList { u"a"_s, u"b"_s, u"c"_s };
     QTest::addRow("limit one") << QStringList { u"b"_s } << u"a"_s << 1 << QStringList { u"a"_s };
-    QTest::addRow("similar ids differ") << QStringList { u"x31"_s, u"x3"_s } << u"x3"_s << 5
-                                        << QStringList { u"x3"_s, u"x31"_s };
+    QTest::addRow("similar ids differ")
+        << QStringList { u"x31"_s, u"x3"_s } << u"x3"_s << 5 << QStringList { u"x3"_s, u"x31"_s };
 }
 
 void TestPrefs::pushFrontRule()

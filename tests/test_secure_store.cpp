@@ -27,7 +27,11 @@ public:
 // Reads find nothing unless readsFail; every write fails when writesFail.
 class FailingKeyValue : public KeyValue {
 public:
-    FailingKeyValue(bool readsFail, bool writesFail) : m_readsFail(readsFail), m_writesFail(writesFail) { }
+    FailingKeyValue(bool readsFail, bool writesFail)
+        : m_readsFail(readsFail)
+        , m_writesFail(writesFail)
+    {
+    }
 
     QCoro::Task<std::optional<QString>> read(QString key) override
     {
@@ -50,7 +54,10 @@ private:
 // Completes writes only after a pause, into a table the test owns.
 class SlowKeyValue : public KeyValue {
 public:
-    explicit SlowKeyValue(QHash<QString, QString>* sink) : m_sink(sink) { }
+    explicit SlowKeyValue(QHash<QString, QString>* sink)
+        : m_sink(sink)
+    {
+    }
     QCoro::Task<std::optional<QString>> read(QString) override { co_return std::nullopt; }
     QCoro::Task<> write(QString key, QString value) override
     {
@@ -66,9 +73,8 @@ private:
 };
 
 PlaylistSource playlist(qint64 id, QString name, SourceType type, QString url,
-                        std::optional<QString> username = std::nullopt,
-                        std::optional<QString> password = std::nullopt,
-                        std::optional<QString> epgUrl = std::nullopt)
+    std::optional<QString> username = std::nullopt, std::optional<QString> password = std::nullopt,
+    std::optional<QString> epgUrl = std::nullopt)
 {
     PlaylistSource source;
     source.id = id;
@@ -173,10 +179,14 @@ void TestSecureStore::textValuesUseTheirOwnKeys()
     const SecureStore store(backend);
     const auto get = [&]() -> std::optional<QString> {
         switch (op) {
-        case TextOp::deviceCode: return await(store.deviceCode());
-        case TextOp::deviceKey: return await(store.deviceKey());
-        case TextOp::apiToken: return await(store.apiToken());
-        case TextOp::lastChannel: return await(store.lastChannelId());
+        case TextOp::deviceCode:
+            return await(store.deviceCode());
+        case TextOp::deviceKey:
+            return await(store.deviceKey());
+        case TextOp::apiToken:
+            return await(store.apiToken());
+        case TextOp::lastChannel:
+            return await(store.lastChannelId());
         }
         return std::nullopt;
     };
@@ -184,10 +194,18 @@ void TestSecureStore::textValuesUseTheirOwnKeys()
     QCOMPARE(get(), std::nullopt);
 
     switch (op) {
-    case TextOp::deviceCode: await(store.setDevice(value, u"other"_s)); break;
-    case TextOp::deviceKey: await(store.setDevice(u"other"_s, value)); break;
-    case TextOp::apiToken: await(store.setApiToken(value)); break;
-    case TextOp::lastChannel: await(store.setLastChannelId(value)); break;
+    case TextOp::deviceCode:
+        await(store.setDevice(value, u"other"_s));
+        break;
+    case TextOp::deviceKey:
+        await(store.setDevice(u"other"_s, value));
+        break;
+    case TextOp::apiToken:
+        await(store.setApiToken(value));
+        break;
+    case TextOp::lastChannel:
+        await(store.setLastChannelId(value));
+        break;
     }
 
     QCOMPARE(backend->values().value(key), value);
@@ -241,8 +259,8 @@ void TestSecureStore::activePlaylistIdIsWrittenAsDecimal()
 void TestSecureStore::playlistsRoundTrip()
 {
     const QList<PlaylistSource> list = {
-        playlist(31, u"Ev – Türkçe \"HD\""_s, SourceType::xtream, u"http://h.example:8080"_s,
-                 u"ali"_s, u"p\\a\"ss,wörd\n"_s, u"http://epg.example/x.xml"_s),
+        playlist(31, u"Ev – Türkçe \"HD\""_s, SourceType::xtream, u"http://h.example:8080"_s, u"ali"_s,
+            u"p\\a\"ss,wörd\n"_s, u"http://epg.example/x.xml"_s),
         playlist(3, u"Liste"_s, SourceType::m3u, u"https://l.example/get.php?a=1&b=2"_s),
         playlist(12, QString(), SourceType::xtream, u"h"_s, QString(), QString(), std::nullopt),
     };
@@ -259,9 +277,9 @@ void TestSecureStore::playlistCacheKeepsKeyOrder()
         playlist(7, u"Ev"_s, SourceType::xtream, u"http://h"_s, u"u"_s, u"p\"q"_s),
         playlist(8, u"Şube"_s, SourceType::m3u, u"http://m"_s),
     }));
-    const QString expected =
-        uR"([{"id":7,"name":"Ev","type":"xtream","url":"http://h","username":"u","password":"p\"q","epg_url":null},)"
-        uR"({"id":8,"name":"Şube","type":"m3u","url":"http://m","username":null,"password":null,"epg_url":null}])"_s;
+    const QString expected
+        = uR"([{"id":7,"name":"Ev","type":"xtream","url":"http://h","username":"u","password":"p\"q","epg_url":null},)"
+          uR"({"id":8,"name":"Şube","type":"m3u","url":"http://m","username":null,"password":null,"epg_url":null}])"_s;
     QCOMPARE(backend->values().value(u"playlists"_s), expected);
 }
 
@@ -336,18 +354,42 @@ void TestSecureStore::backendErrorsReachTheCaller()
     const SecureStore store(std::make_shared<FailingKeyValue>(true, true));
     const auto run = [&] {
         switch (op) {
-        case 0: await(store.hardwareId()); break;
-        case 1: await(store.deviceCode()); break;
-        case 2: await(store.deviceKey()); break;
-        case 3: await(store.setDevice(u"c"_s, u"k"_s)); break;
-        case 4: await(store.apiToken()); break;
-        case 5: await(store.setApiToken(u"t"_s)); break;
-        case 6: await(store.cachePlaylists({ playlist(1, u"a"_s, SourceType::m3u, u"u"_s) })); break;
-        case 7: await(store.cachedPlaylists()); break;
-        case 8: await(store.activePlaylistId()); break;
-        case 9: await(store.setActivePlaylistId(4)); break;
-        case 10: await(store.lastChannelId()); break;
-        case 11: await(store.setLastChannelId(u"m1"_s)); break;
+        case 0:
+            await(store.hardwareId());
+            break;
+        case 1:
+            await(store.deviceCode());
+            break;
+        case 2:
+            await(store.deviceKey());
+            break;
+        case 3:
+            await(store.setDevice(u"c"_s, u"k"_s));
+            break;
+        case 4:
+            await(store.apiToken());
+            break;
+        case 5:
+            await(store.setApiToken(u"t"_s));
+            break;
+        case 6:
+            await(store.cachePlaylists({ playlist(1, u"a"_s, SourceType::m3u, u"u"_s) }));
+            break;
+        case 7:
+            await(store.cachedPlaylists());
+            break;
+        case 8:
+            await(store.activePlaylistId());
+            break;
+        case 9:
+            await(store.setActivePlaylistId(4));
+            break;
+        case 10:
+            await(store.lastChannelId());
+            break;
+        case 11:
+            await(store.setLastChannelId(u"m1"_s));
+            break;
         }
     };
     const auto error = errorText<StorageError>(run);

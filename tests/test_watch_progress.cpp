@@ -240,7 +240,8 @@ void TestWatchProgress::fromJsonRejectsWrongTypes_data()
     QTest::addRow("position fraction") << QByteArray(R"({"k":"m1","p":40.5,"d":100,"t":5,"ti":"T"})");
     QTest::addRow("duration null") << QByteArray(R"({"k":"m1","p":40,"d":null,"t":5,"ti":"T"})");
     QTest::addRow("time missing") << QByteArray(R"({"k":"m1","p":40,"d":100,"ti":"T"})");
-    QTest::addRow("time beyond exact integers") << QByteArray(R"({"k":"m1","p":40,"d":100,"t":1e300,"ti":"T"})");
+    QTest::addRow("time beyond exact integers")
+        << QByteArray(R"({"k":"m1","p":40,"d":100,"t":1e300,"ti":"T"})");
     QTest::addRow("subtitle a number") << QByteArray(R"({"k":"m1","p":40,"d":100,"t":5,"ti":"T","su":3})");
     QTest::addRow("image a boolean") << QByteArray(R"({"k":"m1","p":40,"d":100,"t":5,"ti":"T","im":true})");
     QTest::addRow("series id text") << QByteArray(R"({"k":"e1","p":40,"d":100,"t":5,"ti":"T","si":"7"})");
@@ -266,12 +267,14 @@ void TestWatchProgress::loadKeepsEntriesBeforeDamage_data()
     const QString m3 = uR"({"k":"m3","p":40,"d":100,"t":3,"ti":"C"})"_s;
     const QString bad = uR"({"k":"m9","p":"40","d":100,"t":9,"ti":"X"})"_s;
 
-    QTest::addRow("whole") << u"[%1,%2,%3]"_s.arg(m1, m2, m3) << QStringList { u"m1"_s, u"m2"_s, u"m3"_s } << qint64(40);
+    QTest::addRow("whole") << u"[%1,%2,%3]"_s.arg(m1, m2, m3) << QStringList { u"m1"_s, u"m2"_s, u"m3"_s }
+                           << qint64(40);
     QTest::addRow("empty array") << u"[]"_s << QStringList() << qint64(0);
-    QTest::addRow("bad record in the middle") << u"[%1,%2,%3,%4]"_s.arg(m1, m2, bad, m3)
-                                              << QStringList { u"m1"_s, u"m2"_s } << qint64(40);
+    QTest::addRow("bad record in the middle")
+        << u"[%1,%2,%3,%4]"_s.arg(m1, m2, bad, m3) << QStringList { u"m1"_s, u"m2"_s } << qint64(40);
     QTest::addRow("bad record first") << u"[%1,%2]"_s.arg(bad, m1) << QStringList() << qint64(0);
-    QTest::addRow("element not an object") << u"[%1,5,%2]"_s.arg(m1, m2) << QStringList { u"m1"_s } << qint64(40);
+    QTest::addRow("element not an object")
+        << u"[%1,5,%2]"_s.arg(m1, m2) << QStringList { u"m1"_s } << qint64(40);
     QTest::addRow("not an array") << m1 << QStringList() << qint64(0);
     QTest::addRow("not JSON") << u"[%1,%2"_s.arg(m1, m2) << QStringList() << qint64(0);
     QTest::addRow("empty text") << QString() << QStringList() << qint64(0);
@@ -394,7 +397,8 @@ void TestWatchProgress::dismissCoversTheWholeSeries()
     QVERIFY(progress.find(u"e2"_s)->dismissed);
     QVERIFY(!progress.find(u"e9"_s)->dismissed);
     QCOMPARE(keysOf(progress.continueWatching()), QStringList({ u"m1"_s, u"e9"_s }));
-    QCOMPARE(keysOf(WatchProgress(reopenFromDisk(), 1).continueWatching()), QStringList({ u"m1"_s, u"e9"_s }));
+    QCOMPARE(
+        keysOf(WatchProgress(reopenFromDisk(), 1).continueWatching()), QStringList({ u"m1"_s, u"e9"_s }));
 
     // A new position for any episode brings the series back.
     await(progress.save(episode(u"e1"_s, 7, 700, 3000, 10)));
@@ -422,7 +426,7 @@ void TestWatchProgress::dismissAll()
 void TestWatchProgress::finishedNewestEpisodeHidesTheSeries()
 {
     WatchProgress progress(openStore(), 1);
-    await(progress.save(episode(u"e1"_s, 7, 600, 3000, 1)));  // half watched
+    await(progress.save(episode(u"e1"_s, 7, 600, 3000, 1))); // half watched
     await(progress.save(episode(u"e2"_s, 7, 2990, 3000, 2))); // finished, newer
 
     QVERIFY(progress.continueWatching().isEmpty());
@@ -481,7 +485,8 @@ void TestWatchProgress::writeFailureReachesTheCaller()
     }
     WatchProgress progress(await(PrefsStore::open(blocker + u"/prefs.ini"_s)), 1);
 
-    const auto saveError = errorText<StorageError>([&] { await(progress.save(movie(u"m1"_s, 100, 6000, 1))); });
+    const auto saveError
+        = errorText<StorageError>([&] { await(progress.save(movie(u"m1"_s, 100, 6000, 1))); });
     QVERIFY(saveError);
     QVERIFY2(saveError->contains(u"pl.1.progress"_s), qPrintable(*saveError));
     QCOMPARE(keysOf(progress.entries()), QStringList { u"m1"_s });

@@ -4,8 +4,8 @@ namespace orvia {
 
 namespace {
 
-const QString unreachable = QStringLiteral(
-    "Sunucuya ulaşılamıyor. İnternet bağlantını ve liste adresini kontrol et.");
+const QString unreachable
+    = QStringLiteral("Sunucuya ulaşılamıyor. İnternet bağlantını ve liste adresini kontrol et.");
 
 QString textOf(const std::exception& error)
 {

@@ -11,7 +11,11 @@ namespace orvia {
 // them. text() is the error's text form; it never holds a credential.
 class OrviaError : public std::exception {
 public:
-    explicit OrviaError(QString text) : m_text(std::move(text)), m_utf8(m_text.toUtf8()) { }
+    explicit OrviaError(QString text)
+        : m_text(std::move(text))
+        , m_utf8(m_text.toUtf8())
+    {
+    }
     const QString& text() const { return m_text; }
     const char* what() const noexcept override { return m_utf8.constData(); }
 
@@ -25,7 +29,12 @@ private:
 class ApiException : public OrviaError {
 public:
     ApiException(int status, QString code, QString message)
-        : OrviaError(message), m_status(status), m_code(std::move(code)), m_message(std::move(message)) { }
+        : OrviaError(message)
+        , m_status(status)
+        , m_code(std::move(code))
+        , m_message(std::move(message))
+    {
+    }
     int status() const { return m_status; }
     const QString& code() const { return m_code; }
     const QString& message() const { return m_message; }
@@ -39,7 +48,10 @@ private:
 // A provider failure, its message already in Turkish.
 class XtreamException : public OrviaError {
 public:
-    explicit XtreamException(QString message) : OrviaError(std::move(message)) { }
+    explicit XtreamException(QString message)
+        : OrviaError(std::move(message))
+    {
+    }
     const QString& message() const { return text(); }
 };
 

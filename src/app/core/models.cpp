@@ -119,7 +119,7 @@ PlaylistSource PlaylistSource::fromJson(const QJsonObject& json)
     source.url = requiredString(json, "url");
     const QJsonValue type = json.value(QLatin1String("type"));
     source.type = type.isString() && type.toString() == QLatin1String("xtream") ? SourceType::xtream
-                                                                                 : SourceType::m3u;
+                                                                                : SourceType::m3u;
     source.username = optionalString(json, "username");
     source.password = optionalString(json, "password");
     source.epgUrl = optionalString(json, "epg_url");
@@ -181,10 +181,22 @@ const Category::Derived& Category::derived() const
     return *m_derived;
 }
 
-const ParsedName& Category::parsed() const { return derived().parsed; }
-bool Category::isAdult() const { return derived().isAdult; }
-const QString& Category::searchKey() const { return derived().searchKey; }
-const QString& Category::displayKey() const { return derived().displayKey; }
+const ParsedName& Category::parsed() const
+{
+    return derived().parsed;
+}
+bool Category::isAdult() const
+{
+    return derived().isAdult;
+}
+const QString& Category::searchKey() const
+{
+    return derived().searchKey;
+}
+const QString& Category::displayKey() const
+{
+    return derived().displayKey;
+}
 
 // ---- Channel -----------------------------------------------------------
 
@@ -314,7 +326,10 @@ Movie::Movie(const Fields& fields, TextPool* pool)
 {
 }
 
-std::optional<double> Movie::rating() const { return ratingOf(m_rating); }
+std::optional<double> Movie::rating() const
+{
+    return ratingOf(m_rating);
+}
 
 std::optional<EpochMs> Movie::added() const
 {
@@ -361,7 +376,10 @@ Series::Series(const Fields& fields, TextPool* pool)
 {
 }
 
-std::optional<double> Series::rating() const { return ratingOf(m_rating); }
+std::optional<double> Series::rating() const
+{
+    return ratingOf(m_rating);
+}
 
 std::optional<int> Series::releaseYear() const
 {
@@ -432,8 +450,8 @@ QList<int> SeriesInfo::seasons() const
 std::optional<Episode> SeriesInfo::nextAfter(const Episode& episode) const
 {
     if (const QList<Episode>* list = season(episode.season)) {
-        const auto it = std::find_if(list->begin(), list->end(),
-                                     [&](const Episode& e) { return e.id == episode.id; });
+        const auto it
+            = std::find_if(list->begin(), list->end(), [&](const Episode& e) { return e.id == episode.id; });
         if (it != list->end() && it + 1 != list->end())
             return *(it + 1);
     }

@@ -78,7 +78,11 @@ struct TitleText {
 class Category {
 public:
     Category() = default;
-    Category(QString id, QString name) : m_id(std::move(id)), m_name(std::move(name)) { }
+    Category(QString id, QString name)
+        : m_id(std::move(id))
+        , m_name(std::move(name))
+    {
+    }
 
     const QString& id() const { return m_id; }
     const QString& name() const { return m_name; }
@@ -254,18 +258,30 @@ private:
 
 // What Channel, Movie and Series share for the collections and the search.
 template <class T>
-concept LibraryItem = requires(const T& item) {
-    { item.id() } -> std::same_as<QString>;
-    { item.key() } -> std::same_as<ItemKey>;
-    { item.categoryId() } -> std::same_as<Text>;
-    { item.searchKey() } -> std::same_as<Text>;
-    { item.displayName() } -> std::same_as<Text>;
-    { item.number() } -> std::same_as<qint64>;
+concept LibraryItem = requires(const T& item)
+{
+    {
+        item.id()
+        } -> std::same_as<QString>;
+    {
+        item.key()
+        } -> std::same_as<ItemKey>;
+    {
+        item.categoryId()
+        } -> std::same_as<Text>;
+    {
+        item.searchKey()
+        } -> std::same_as<Text>;
+    {
+        item.displayName()
+        } -> std::same_as<Text>;
+    {
+        item.number()
+        } -> std::same_as<qint64>;
 };
 
 // The storage behind a Catalog: the bytes the records point into, and the records.
-template <LibraryItem Item>
-struct CatalogData {
+template <LibraryItem Item> struct CatalogData {
     QByteArray source; // never modified once records point into it
     TextPool pool;
     std::vector<Category> categories;
@@ -292,11 +308,16 @@ struct CatalogData {
 
 // A loaded catalogue: categories and items in source order. Cheap to copy: the
 // data is shared and not changed after loading.
-template <LibraryItem Item>
-class Catalog {
+template <LibraryItem Item> class Catalog {
 public:
-    Catalog() : m_data(emptyData()) { }
-    explicit Catalog(std::shared_ptr<const CatalogData<Item>> data) : m_data(std::move(data)) { }
+    Catalog()
+        : m_data(emptyData())
+    {
+    }
+    explicit Catalog(std::shared_ptr<const CatalogData<Item>> data)
+        : m_data(std::move(data))
+    {
+    }
 
     const std::vector<Category>& categories() const { return m_data->categories; }
     const std::vector<Item>& items() const { return m_data->items; }

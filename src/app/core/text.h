@@ -15,7 +15,10 @@ class Text {
 public:
     constexpr Text() = default;
     constexpr explicit Text(std::string_view view)
-        : m_data(view.data() ? view.data() : ""), m_size(view.size()) { }
+        : m_data(view.data() ? view.data() : "")
+        , m_size(view.size())
+    {
+    }
 
     static constexpr Text absent() { return {}; }
 

@@ -35,21 +35,50 @@ QCoro::Task<std::unique_ptr<AppPrefs>> AppPrefs::load()
 }
 
 AppPrefs::AppPrefs(std::shared_ptr<PrefsStore> store, QObject* parent)
-    : QObject(parent), m_store(std::move(store)), m_hasPin(m_store->contains(ParentalPinKey))
+    : QObject(parent)
+    , m_store(std::move(store))
+    , m_hasPin(m_store->contains(ParentalPinKey))
 {
     connect(m_store.get(), &PrefsStore::changed, this, &AppPrefs::storeChanged);
 }
 
-QString AppPrefs::liveSort() const { return read(*m_store, LiveSort); }
-QString AppPrefs::vodSort() const { return read(*m_store, VodSort); }
-QString AppPrefs::subtitleLang() const { return read(*m_store, SubtitleLang); }
-QString AppPrefs::audioLang() const { return read(*m_store, AudioLang); }
-bool AppPrefs::hasPin() const { return m_store->contains(ParentalPinKey); }
+QString AppPrefs::liveSort() const
+{
+    return read(*m_store, LiveSort);
+}
+QString AppPrefs::vodSort() const
+{
+    return read(*m_store, VodSort);
+}
+QString AppPrefs::subtitleLang() const
+{
+    return read(*m_store, SubtitleLang);
+}
+QString AppPrefs::audioLang() const
+{
+    return read(*m_store, AudioLang);
+}
+bool AppPrefs::hasPin() const
+{
+    return m_store->contains(ParentalPinKey);
+}
 
-QCoro::Task<> AppPrefs::setLiveSort(const QString& value) { return m_store->setText(LiveSort.key, value); }
-QCoro::Task<> AppPrefs::setVodSort(const QString& value) { return m_store->setText(VodSort.key, value); }
-QCoro::Task<> AppPrefs::setSubtitleLang(const QString& value) { return m_store->setText(SubtitleLang.key, value); }
-QCoro::Task<> AppPrefs::setAudioLang(const QString& value) { return m_store->setText(AudioLang.key, value); }
+QCoro::Task<> AppPrefs::setLiveSort(const QString& value)
+{
+    return m_store->setText(LiveSort.key, value);
+}
+QCoro::Task<> AppPrefs::setVodSort(const QString& value)
+{
+    return m_store->setText(VodSort.key, value);
+}
+QCoro::Task<> AppPrefs::setSubtitleLang(const QString& value)
+{
+    return m_store->setText(SubtitleLang.key, value);
+}
+QCoro::Task<> AppPrefs::setAudioLang(const QString& value)
+{
+    return m_store->setText(AudioLang.key, value);
+}
 
 QCoro::Task<bool> AppPrefs::checkPin(QString pin) const
 {

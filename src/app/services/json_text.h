@@ -14,7 +14,11 @@ void appendJsonValue(QByteArray& out, const QJsonValue& value);
 // One object, written member by member in call order.
 class JsonObjectWriter {
 public:
-    explicit JsonObjectWriter(QByteArray& out) : m_out(out) { m_out.append('{'); }
+    explicit JsonObjectWriter(QByteArray& out)
+        : m_out(out)
+    {
+        m_out.append('{');
+    }
     JsonObjectWriter(const JsonObjectWriter&) = delete;
     JsonObjectWriter& operator=(const JsonObjectWriter&) = delete;
     ~JsonObjectWriter() { m_out.append('}'); }

@@ -1,16 +1,16 @@
 #include "keychain_kv.h"
 
-#include <QLoggingCategory>
 #include <QCoroSignal>
+#include <QLoggingCategory>
 #include <qt6keychain/keychain.h>
 
 #if defined(Q_OS_LINUX)
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
-#include <QDBusArgument>
 #include <QDBusVariant>
 #endif
 
@@ -31,11 +31,9 @@ Q_LOGGING_CATEGORY(keychainLog, "orvia.keychain")
 struct DeleteLater {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
-template <class Job>
-using JobPtr = std::unique_ptr<Job, DeleteLater>;
+template <class Job> using JobPtr = std::unique_ptr<Job, DeleteLater>;
 
-template <class Job>
-JobPtr<Job> makeJob(const QString& key)
+template <class Job> JobPtr<Job> makeJob(const QString& key)
 {
     JobPtr<Job> job(new Job(KeychainKeyValue::serviceName()));
     job->setAutoDelete(false);
@@ -94,8 +92,8 @@ QCoro::Task<bool> defaultCollectionLocked()
     if (collection.isEmpty() || collection == u"/"_s)
         co_return false;
 
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        service, collection, u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+    QDBusMessage get
+        = QDBusMessage::createMethodCall(service, collection, u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
     get << u"org.freedesktop.Secret.Collection"_s << u"Locked"_s;
     const QDBusMessage getReply = co_await callBus(bus, get);
     if (getReply.type() != QDBusMessage::ReplyMessage || getReply.arguments().isEmpty())

@@ -38,7 +38,9 @@ QCoro::Task<std::unique_ptr<LibraryPrefs>> LibraryPrefs::load(qint64 playlistId)
 }
 
 LibraryPrefs::LibraryPrefs(std::shared_ptr<PrefsStore> store, qint64 playlistId, QObject* parent)
-    : QObject(parent), m_store(std::move(store)), m_playlistId(playlistId)
+    : QObject(parent)
+    , m_store(std::move(store))
+    , m_playlistId(playlistId)
 {
     connect(m_store.get(), &PrefsStore::changed, this, [this](const QString& changedKey) {
         if (changedKey == ShowAdultKey)
@@ -51,15 +53,39 @@ QString LibraryPrefs::keyFor(qint64 playlistId, QLatin1StringView name)
     return u"pl."_s + QString::number(playlistId) + u'.' + name;
 }
 
-QStringList LibraryPrefs::favorites() const { return m_store->list(key(Favorites)); }
-QStringList LibraryPrefs::recentChannels() const { return m_store->list(key(RecentChannels)); }
-QStringList LibraryPrefs::recentCategories() const { return m_store->list(key(RecentCategories)); }
-QStringList LibraryPrefs::hiddenCategories() const { return m_store->list(key(HiddenCategories)); }
+QStringList LibraryPrefs::favorites() const
+{
+    return m_store->list(key(Favorites));
+}
+QStringList LibraryPrefs::recentChannels() const
+{
+    return m_store->list(key(RecentChannels));
+}
+QStringList LibraryPrefs::recentCategories() const
+{
+    return m_store->list(key(RecentCategories));
+}
+QStringList LibraryPrefs::hiddenCategories() const
+{
+    return m_store->list(key(HiddenCategories));
+}
 
-QCoro::Task<> LibraryPrefs::setFavorites(const QStringList& list) { return m_store->setList(key(Favorites), list); }
-QCoro::Task<> LibraryPrefs::setRecentChannels(const QStringList& list) { return m_store->setList(key(RecentChannels), list); }
-QCoro::Task<> LibraryPrefs::setRecentCategories(const QStringList& list) { return m_store->setList(key(RecentCategories), list); }
-QCoro::Task<> LibraryPrefs::setHiddenCategories(const QStringList& list) { return m_store->setList(key(HiddenCategories), list); }
+QCoro::Task<> LibraryPrefs::setFavorites(const QStringList& list)
+{
+    return m_store->setList(key(Favorites), list);
+}
+QCoro::Task<> LibraryPrefs::setRecentChannels(const QStringList& list)
+{
+    return m_store->setList(key(RecentChannels), list);
+}
+QCoro::Task<> LibraryPrefs::setRecentCategories(const QStringList& list)
+{
+    return m_store->setList(key(RecentCategories), list);
+}
+QCoro::Task<> LibraryPrefs::setHiddenCategories(const QStringList& list)
+{
+    return m_store->setList(key(HiddenCategories), list);
+}
 
 QCoro::Task<> LibraryPrefs::pushRecentChannel(const QString& id)
 {

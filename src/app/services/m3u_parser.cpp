@@ -347,8 +347,7 @@ public:
                 AttributeMatcher matcher(line);
                 const qsizetype comma = scanLine<true>(line, m_end, &matcher);
                 extInf(line, matcher.attributes(), comma);
-            }
-            else if (line.starts_with(ExtGrp))
+            } else if (line.starts_with(ExtGrp))
                 m_pendingGroup = Text(trim(line.substr(ExtGrp.size())));
             return;
         }

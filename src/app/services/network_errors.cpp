@@ -56,7 +56,8 @@ bool isHttpStatusError(const QNetworkReply& reply)
 {
     const int code = reply.error();
     // Qt reports a 400 answer as ProtocolInvalidOperationError.
-    const bool statusRange = (code >= QNetworkReply::ContentAccessDenied && code <= QNetworkReply::UnknownContentError)
+    const bool statusRange
+        = (code >= QNetworkReply::ContentAccessDenied && code <= QNetworkReply::UnknownContentError)
         || (code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError)
         || code == QNetworkReply::ProtocolInvalidOperationError;
     return statusRange && reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
@@ -70,7 +71,8 @@ QString describe(const QNetworkReply& reply)
         if (url.isEmpty())
             continue;
         const QString redacted = redactUrl(url);
-        for (const QString& form : { url.toString(), url.toString(QUrl::FullyEncoded), url.toDisplayString() }) {
+        for (const QString& form :
+            { url.toString(), url.toString(QUrl::FullyEncoded), url.toDisplayString() }) {
             if (!form.isEmpty())
                 text.replace(form, redacted);
         }

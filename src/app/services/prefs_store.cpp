@@ -18,9 +18,12 @@ Q_LOGGING_CATEGORY(prefsLog, "orvia.prefs")
 QString statusText(QSettings::Status status)
 {
     switch (status) {
-    case QSettings::NoError: return u"no error"_s;
-    case QSettings::AccessError: return u"the file cannot be written"_s;
-    case QSettings::FormatError: return u"the file is damaged"_s;
+    case QSettings::NoError:
+        return u"no error"_s;
+    case QSettings::AccessError:
+        return u"the file cannot be written"_s;
+    case QSettings::FormatError:
+        return u"the file is damaged"_s;
     }
     return u"unknown error"_s;
 }
@@ -30,7 +33,10 @@ QString statusText(QSettings::Status status)
 // Owns the QSettings; every call runs on the store's worker thread.
 class PrefsWorker : public QObject {
 public:
-    explicit PrefsWorker(QString path) : m_path(std::move(path)) { }
+    explicit PrefsWorker(QString path)
+        : m_path(std::move(path))
+    {
+    }
 
     QHash<QString, QVariant> open()
     {
@@ -119,19 +125,25 @@ PrefsStore::PrefsStore(Location location)
     auto promise = std::make_shared<QPromise<QHash<QString, QVariant>>>();
     m_loading = promise->future();
     promise->start();
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker, promise] {
-        promise->addResult(worker->open());
-        promise->finish();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker,
+        [worker = m_worker, promise] {
+            promise->addResult(worker->open());
+            promise->finish();
+        },
+        Qt::QueuedConnection);
 }
 
 PrefsStore::~PrefsStore()
 {
     // Queued after every pending write, so they all reach the disk first.
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker] {
-        delete worker;
-        QThread::currentThread()->quit();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker,
+        [worker = m_worker] {
+            delete worker;
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
     m_thread.wait();
 }
 
@@ -221,10 +233,13 @@ QCoro::Task<> PrefsStore::store(QString key, std::optional<QVariant> value)
     auto promise = std::make_shared<QPromise<QSettings::Status>>();
     QFuture<QSettings::Status> written = promise->future();
     promise->start();
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker, promise, key, value] {
-        promise->addResult(worker->apply(key, value));
-        promise->finish();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker,
+        [worker = m_worker, promise, key, value] {
+            promise->addResult(worker->apply(key, value));
+            promise->finish();
+        },
+        Qt::QueuedConnection);
 
     if (changedValue)
         Q_EMIT changed(key);

@@ -135,7 +135,13 @@ QCoro::Task<> SecureStore::setLastChannelId(QString id) const
 QByteArray SecureStore::encodePlaylists(const QList<PlaylistSource>& list)
 {
     static const std::array<QLatin1StringView, 7> order = {
-        "id"_L1, "name"_L1, "type"_L1, "url"_L1, "username"_L1, "password"_L1, "epg_url"_L1,
+        "id"_L1,
+        "name"_L1,
+        "type"_L1,
+        "url"_L1,
+        "username"_L1,
+        "password"_L1,
+        "epg_url"_L1,
     };
     QByteArray out;
     out.append('[');

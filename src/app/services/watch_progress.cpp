@@ -127,7 +127,8 @@ QCoro::Task<std::unique_ptr<WatchProgress>> WatchProgress::load(qint64 playlistI
 }
 
 WatchProgress::WatchProgress(std::shared_ptr<PrefsStore> store, qint64 playlistId)
-    : m_store(std::move(store)), m_storageKey(keyFor(playlistId))
+    : m_store(std::move(store))
+    , m_storageKey(keyFor(playlistId))
 {
     read(m_store->text(m_storageKey, u"[]"_s));
 }
@@ -208,9 +209,8 @@ QCoro::Task<> WatchProgress::trimAndWrite()
         std::vector<std::size_t> byAge(m_entries.size());
         for (std::size_t i = 0; i < byAge.size(); ++i)
             byAge[i] = i;
-        std::stable_sort(byAge.begin(), byAge.end(), [this](std::size_t a, std::size_t b) {
-            return m_entries[a].updatedAt < m_entries[b].updatedAt;
-        });
+        std::stable_sort(byAge.begin(), byAge.end(),
+            [this](std::size_t a, std::size_t b) { return m_entries[a].updatedAt < m_entries[b].updatedAt; });
         std::vector<bool> drop(m_entries.size(), false);
         for (qsizetype i = 0; i < excess; ++i)
             drop[byAge[std::size_t(i)]] = true;
@@ -259,9 +259,8 @@ QList<ProgressEntry> WatchProgress::continueWatching() const
         if (entry->resumable() && !entry->dismissed)
             shelf.push_back(entry);
     }
-    std::stable_sort(shelf.begin(), shelf.end(), [](const ProgressEntry* a, const ProgressEntry* b) {
-        return a->updatedAt > b->updatedAt;
-    });
+    std::stable_sort(shelf.begin(), shelf.end(),
+        [](const ProgressEntry* a, const ProgressEntry* b) { return a->updatedAt > b->updatedAt; });
     QList<ProgressEntry> result;
     const auto count = std::min<std::size_t>(shelf.size(), std::size_t(ShelfSize));
     result.reserve(qsizetype(count));
