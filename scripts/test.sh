@@ -10,6 +10,9 @@ build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build"
 
+# Formatting and QML lint (clang-tidy runs on demand: scripts/lint.sh).
+LINT_TIDY=0 BUILD_DIR="$build" scripts/lint.sh
+
 # Screens need a display: run the suite inside a virtual X server.
 xvfb-run -a -s "-screen 0 1920x1080x24" \
     ctest --test-dir "$build" --output-on-failure --timeout 600 -j2
