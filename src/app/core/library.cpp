@@ -1,5 +1,6 @@
 #include "library.h"
 
+#include "decimal.h"
 #include "naming.h"
 #include "utf8.h"
 
@@ -28,25 +29,6 @@ FavoriteKeys::FavoriteKeys(const QStringList& ids)
 
 // ---- Query ------------------------------------------------------------------
 
-namespace {
-
-std::optional<qint64> readInteger(std::string_view digits)
-{
-    if (digits.empty())
-        return std::nullopt;
-    qint64 value = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        if (value > (std::numeric_limits<qint64>::max() - 9) / 10)
-            return std::nullopt; // too large to be anybody's number
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
-} // namespace
-
 SearchQuery::SearchQuery(QStringView query)
 {
     const QByteArray utf8 = query.toUtf8();
@@ -63,7 +45,7 @@ SearchQuery::SearchQuery(QStringView query)
     m_longestFirst = m_words;
     std::stable_sort(m_longestFirst.begin(), m_longestFirst.end(),
         [](std::string_view a, std::string_view b) { return a.size() > b.size(); });
-    m_number = readInteger(folded);
+    m_number = parseDecimalInteger(folded);
 }
 
 bool SearchQuery::beginsWordOf(std::string_view key, std::string_view word)

@@ -1,5 +1,6 @@
 #include "m3u_parser.h"
 
+#include "core/decimal.h"
 #include "core/naming.h"
 #include "core/utf8.h"
 #include "m3u_scan.h"
@@ -294,27 +295,7 @@ ExtInfScan scanToLineEnd(const char* p, std::size_t left, AttributeMatcher& matc
 // Decimal integer with an optional sign and surrounding whitespace.
 std::optional<qint64> readInteger(std::string_view text)
 {
-    text = trim(text);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty())
-        return std::nullopt;
-    const std::uint64_t limit = std::uint64_t(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0);
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        const unsigned digit = unsigned(c - '0');
-        if (value > (limit - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    if (negative)
-        return value == limit ? std::numeric_limits<qint64>::min() : -qint64(value);
-    return qint64(value);
+    return parseDecimalInteger(trim(text));
 }
 
 // Cuts to MaxNameBytes without splitting a UTF-8 sequence.

@@ -1,5 +1,6 @@
 #include "services/xtream_reader.h"
 
+#include "core/decimal.h"
 #include "core/errors.h"
 #include "core/naming.h"
 #include "core/utf8.h"
@@ -528,41 +529,16 @@ Text keep(std::string_view text, const QByteArray& source, TextPool& pool)
     return insideOf(text, source) ? Text(text) : pool.store(text);
 }
 
-// Signed decimal integer, whitespace already removed.
-[[gnu::always_inline]] inline std::optional<qint64> parseInteger(std::string_view s)
-{
-    bool negative = false;
-    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-        negative = s.front() == '-';
-        s.remove_prefix(1);
-    }
-    if (s.empty())
-        return std::nullopt;
-    const std::uint64_t limit = std::uint64_t(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0);
-    std::uint64_t value = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        const auto digit = unsigned(c - '0');
-        if (value > (limit - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    if (negative)
-        return value == limit ? std::numeric_limits<qint64>::min() : -qint64(value);
-    return qint64(value);
-}
-
 std::optional<qint64> integerOfText(std::string_view text)
 {
-    return parseInteger(utf8::trim(text));
+    return parseDecimalInteger(utf8::trim(text));
 }
 
 [[gnu::always_inline]] inline std::optional<qint64> integerOf(const Raw& raw, Scratch& scratch)
 {
     switch (raw.kind) {
     case Raw::Kind::Integer:
-        return parseInteger(raw.token);
+        return parseDecimalInteger(raw.token);
     case Raw::Kind::String:
         return integerOfText(*textView(raw, scratch));
     default:
