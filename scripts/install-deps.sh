@@ -9,6 +9,7 @@ packages=(
   qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qtquick-templates
   qml6-module-qtqml-models qml6-module-qttest
   qcoro-qt6-dev libmpv-dev qtkeychain-qt6-dev libqrcodegencpp-dev libsimdjson-dev
+  libcpp-httplib-dev libsqlite3-dev libssl-dev wrk
   libbenchmark-dev libgtest-dev clang clang-format clang-tidy libclang-rt-14-dev libfuzzer-14-dev
   xvfb xauth libgl1-mesa-dri libgl-dev libegl-dev mesa-utils x11-apps imagemagick
   fonts-dejavu-core locales ffmpeg time
