@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QJsonObject>
+
+#include <string>
+
+namespace httplib {
+struct Response;
+}
+
+namespace orvia::companion {
+
+// Writes a JSON answer with the given status.
+void sendJson(httplib::Response& response, int status, const QJsonObject& body);
+
+// The error envelope: {"error": code, "message": text, "errors": {...}}.
+// "errors" (field -> list of messages) only for validation failures.
+void sendError(httplib::Response& response, int status, const char* code, const QString& message,
+    const QJsonObject& errors = {});
+
+void sendUnauthorized(httplib::Response& response);
+void sendNotFound(httplib::Response& response);
+void sendMalformedJson(httplib::Response& response);
+void sendValidationFailed(httplib::Response& response, const QJsonObject& errors);
+void sendPlaylistLimit(httplib::Response& response);
+void sendServerError(httplib::Response& response);
+
+// Fills in the envelope for an error answer that has no body yet: ones the
+// HTTP layer made itself (unknown route, body too large, bad request line).
+void completeErrorAnswer(httplib::Response& response);
+
+} // namespace orvia::companion
