@@ -109,7 +109,8 @@ QCoro::Task<> hangingHook()
 
 qint64 monotonicNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -174,8 +175,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expectedFinished");
 
         QTest::newRow("no hooks") << std::vector<HookKind> {} << QStringList {};
-        QTest::newRow("two quick hooks") << std::vector { HookKind::Quick, HookKind::Quick }
-                                         << QStringList { u"hook0"_s, u"hook1"_s };
+        QTest::newRow("two quick hooks")
+            << std::vector { HookKind::Quick, HookKind::Quick } << QStringList { u"hook0"_s, u"hook1"_s };
         QTest::newRow("throwing hook beside a quick one")
             << std::vector { HookKind::Throws, HookKind::Quick } << QStringList { u"hook1"_s };
         QTest::newRow("hook throwing after a pause")
@@ -390,7 +391,8 @@ private:
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fputs("SKIP: this test opens a real window and needs an X display; run it under xvfb-run\n", stderr);
+        std::fputs(
+            "SKIP: this test opens a real window and needs an X display; run it under xvfb-run\n", stderr);
         return 77;
     }
     // As in the host: the scene graph renders through OpenGL.

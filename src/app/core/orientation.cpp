@@ -118,7 +118,8 @@ CloseHooks::Id CloseHooks::add(CloseHook hook)
 
 bool CloseHooks::remove(Id id)
 {
-    const auto found = std::find_if(m_hooks.begin(), m_hooks.end(), [id](const auto& entry) { return entry.first == id; });
+    const auto found
+        = std::find_if(m_hooks.begin(), m_hooks.end(), [id](const auto& entry) { return entry.first == id; });
     if (found == m_hooks.end())
         return false;
     m_hooks.erase(found);
