@@ -6,6 +6,8 @@
 #include "await_task.h"
 #include "fixture_http_server.h"
 
+#include "xtream_test_helpers.h"
+
 #include "core/errors.h"
 #include "services/catalog_loader.h"
 
@@ -19,36 +21,6 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-
-QByteArray fixture(const char* name)
-{
-    QFile file(QStringLiteral(ORVIA_XTREAM_FIXTURES "/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", name);
-    return file.readAll();
-}
-
-QString describeFailure(const std::exception_ptr& error)
-{
-    if (!error)
-        return u"no error"_s;
-    QString kind = u"other"_s;
-    try {
-        std::rethrow_exception(error);
-    } catch (const ListExpiredException&) {
-        kind = u"ListExpiredException"_s;
-    } catch (const XtreamException&) {
-        kind = u"XtreamException"_s;
-    } catch (const TimeoutError&) {
-        kind = u"TimeoutError"_s;
-    } catch (const SocketError&) {
-        kind = u"SocketError"_s;
-    } catch (const FormatError&) {
-        kind = u"FormatError"_s;
-    } catch (...) {
-    }
-    return kind + u": "_s + friendlyError(error, u"<fallback>"_s);
-}
 
 template <class T> QString failureOf(QCoro::Task<T> task, std::chrono::milliseconds limit = 20s)
 {

@@ -6,6 +6,8 @@
 #include "await_task.h"
 #include "fixture_http_server.h"
 
+#include "xtream_test_helpers.h"
+
 #include "core/errors.h"
 #include "services/logging.h"
 #include "services/xtream_client.h"
@@ -28,49 +30,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QByteArray fixture(const char* name)
-{
-    QFile file(QStringLiteral(ORVIA_XTREAM_FIXTURES "/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", name);
-    return file.readAll();
-}
-
-QString str(Text text)
-{
-    return text.present() ? text.toQString() : u"<none>"_s;
-}
-
 const QString Invalid = u"Sunucu geçersiz yanıt verdi"_s;
 const QString Unavailable = u"Liste sunucusu şu an yanıt vermiyor. Biraz sonra tekrar dene."_s;
 const QString ExpiredNoDate
     = u"Liste sağlayıcısı erişime izin vermiyor. Hesabının süresi dolmuş olabilir; liste sağlayıcınla görüş."_s;
 const QString Refused = u"Kullanıcı adı veya şifre hatalı"_s;
-
-// How a failure reaches the user: the error kind and friendlyError's sentence.
-QString describeFailure(const std::exception_ptr& error)
-{
-    if (!error)
-        return u"no error"_s;
-    QString kind = u"other"_s;
-    try {
-        std::rethrow_exception(error);
-    } catch (const ListExpiredException&) {
-        kind = u"ListExpiredException"_s;
-    } catch (const XtreamException&) {
-        kind = u"XtreamException"_s;
-    } catch (const TimeoutError&) {
-        kind = u"TimeoutError"_s;
-    } catch (const SocketError&) {
-        kind = u"SocketError"_s;
-    } catch (const TlsError&) {
-        kind = u"TlsError"_s;
-    } catch (const FormatError&) {
-        kind = u"FormatError"_s;
-    } catch (...) {
-    }
-    return kind + u": "_s + friendlyError(error, u"<fallback>"_s);
-}
 
 // A provider that answers /player_api.php by its "action" parameter (the
 // empty action is the account request). Unscripted actions get a 404.

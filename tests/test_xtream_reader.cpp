@@ -2,6 +2,8 @@
 // rules, details and guide, the list reading rule, and bodies that are
 // malformed or hostile.
 
+#include "xtream_test_helpers.h"
+
 #include "core/errors.h"
 #include "services/xtream_reader.h"
 
@@ -12,23 +14,11 @@
 #include <functional>
 
 using namespace orvia;
+using namespace orvia::testing;
 using namespace orvia::xtream;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray fixture(const char* name)
-{
-    QFile file(QStringLiteral(ORVIA_XTREAM_FIXTURES "/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", name);
-    return file.readAll();
-}
-
-QString str(Text text)
-{
-    return text.present() ? text.toQString() : u"<none>"_s;
-}
 
 QString str(const std::optional<QString>& text)
 {
