@@ -742,45 +742,45 @@ QCoro::Task<QList<EpgEntry>> AppState::epgFor(Channel channel)
     co_return co_await services->loader.epgFor(*m_active, channel);
 }
 
-QCoro::Task<> AppState::setLiveSort(QString value)
+QCoro::Task<bool> AppState::storeGlobalPref(QCoro::Task<> (AppPrefs::*setter)(const QString&), QString value)
 {
     const QPointer<AppState> self(this);
     if (!m_prefs)
+        co_return false;
+    AppPrefs& prefs = *m_prefs;
+    QCoro::Task<> write = (prefs.*setter)(value);
+    co_await std::move(write);
+    co_return !self.isNull();
+}
+
+QCoro::Task<> AppState::setLiveSort(QString value)
+{
+    const bool az = value == "az"_L1;
+    QCoro::Task<bool> store = storeGlobalPref(&AppPrefs::setLiveSort, std::move(value));
+    if (!co_await std::move(store))
         co_return;
-    co_await m_prefs->setLiveSort(value);
-    if (!self)
-        co_return;
-    m_live.setSortedAz(value == "az"_L1);
+    m_live.setSortedAz(az);
     notify();
 }
 
 QCoro::Task<> AppState::setVodSort(QString value)
 {
-    const QPointer<AppState> self(this);
-    if (!m_prefs)
-        co_return;
-    co_await m_prefs->setVodSort(value);
-    if (self)
+    QCoro::Task<bool> store = storeGlobalPref(&AppPrefs::setVodSort, std::move(value));
+    if (co_await std::move(store))
         notify();
 }
 
 QCoro::Task<> AppState::setSubtitleLang(QString value)
 {
-    const QPointer<AppState> self(this);
-    if (!m_prefs)
-        co_return;
-    co_await m_prefs->setSubtitleLang(value);
-    if (self)
+    QCoro::Task<bool> store = storeGlobalPref(&AppPrefs::setSubtitleLang, std::move(value));
+    if (co_await std::move(store))
         notify();
 }
 
 QCoro::Task<> AppState::setAudioLang(QString value)
 {
-    const QPointer<AppState> self(this);
-    if (!m_prefs)
-        co_return;
-    co_await m_prefs->setAudioLang(value);
-    if (self)
+    QCoro::Task<bool> store = storeGlobalPref(&AppPrefs::setAudioLang, std::move(value));
+    if (co_await std::move(store))
         notify();
 }
 

@@ -268,6 +268,9 @@ Q_SIGNALS:
     void prefsChanged();
 
 private:
+    // Stores one global preference; false when none is loaded or this state
+    // went away meanwhile.
+    QCoro::Task<bool> storeGlobalPref(QCoro::Task<> (AppPrefs::*setter)(const QString&), QString value);
     struct Services;
     struct Seen;
 
