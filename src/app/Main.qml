@@ -17,5 +17,10 @@ Rectangle {
         anchors.fill: parent
         focus: true
         initialItem: RootGate {}
+        Component.onCompleted: Navigation.stack = navigation
+    }
+
+    ToastHost {
+        anchors.fill: parent
     }
 }
