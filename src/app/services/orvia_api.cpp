@@ -4,6 +4,7 @@
 #include "services/json_text.h"
 #include "services/logging.h"
 #include "services/network_errors.h"
+#include "services/reply_ptr.h"
 
 #include <QCoroNetworkReply>
 #include <QJsonArray>
@@ -314,7 +315,7 @@ QCoro::Task<QJsonObject> OrviaApi::send(Method method, QString path, QByteArray 
     const QNetworkRequest request = requestFor(path);
     const QString address = redactUrl(request.url());
     const char* verb = "GET";
-    std::unique_ptr<QNetworkReply> reply;
+    ReplyPtr reply;
     switch (method) {
     case Method::Get:
         reply.reset(m_http->get(request));
