@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git ca-certificates
+  build-essential cmake ninja-build pkg-config git ca-certificates curl
   qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools libqt6opengl6-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qtquick-templates
@@ -12,9 +12,13 @@ packages=(
   libcpp-httplib-dev libsqlite3-dev libssl-dev wrk
   libbenchmark-dev libgtest-dev clang clang-format clang-tidy libclang-rt-14-dev libfuzzer-14-dev
   xvfb xauth libgl1-mesa-dri libgl-dev libegl-dev mesa-utils x11-apps imagemagick
-  fonts-dejavu-core locales ffmpeg time
+  fonts-dejavu-core fonts-material-design-icons-iconfont locales ffmpeg time
   dbus dbus-x11 gnome-keyring libsecret-tools
+  chromium nodejs
 )
+# The web panel's browser test drives Chromium with Playwright from npm. Debian's
+# npm, unless the installed Node.js already brings its own.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -9,4 +9,4 @@ target_link_libraries(test_root_gate PRIVATE orvia_test_support)
 target_sources(test_root_gate PRIVATE state_fixtures.h)
 add_test(NAME orvia-root_gate_phases COMMAND test_root_gate --phases)
 set_tests_properties(orvia-root_gate_phases PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT 300 SKIP_RETURN_CODE 77)
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT 300 SKIP_RETURN_CODE 77 RESOURCE_LOCK x-display)

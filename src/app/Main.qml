@@ -11,6 +11,28 @@ Rectangle {
     objectName: "orviaApp"
     color: Theme.pageBackground
 
+    // The dark colour roles for any stock control that a screen uses as it
+    // is; the shared widgets set their colours themselves.
+    palette.window: Theme.pageBackground
+    palette.windowText: Theme.primaryText
+    palette.base: Theme.cardSurface
+    palette.alternateBase: Theme.raisedSurface
+    palette.text: Theme.primaryText
+    palette.placeholderText: Theme.mutedText
+    palette.button: Theme.cardSurface
+    palette.buttonText: Theme.primaryText
+    palette.brightText: Theme.inkOnAccent
+    palette.highlight: Theme.accent
+    palette.highlightedText: Theme.inkOnAccent
+    palette.toolTipBase: Theme.overlaySurface
+    palette.toolTipText: Theme.primaryText
+    palette.light: Theme.overlaySurface
+    palette.midlight: Theme.raisedSurface
+    palette.mid: Theme.outline
+    palette.dark: Theme.outline
+    palette.shadow: "#000000"
+    palette.link: Theme.accent
+
     StackView {
         id: navigation
         objectName: "navigation"

@@ -38,4 +38,21 @@ QtObject {
     readonly property color hoverHighlight: Qt.rgba(1, 1, 1, 0.04)
     // The border of a focused filled button.
     readonly property color focusedFilledBorder: "#FFFFFF"
+
+    // The type scale: the toolkit's standard sizes with heavier headings.
+    readonly property font displayLarge: Qt.font({ pixelSize: 57 })
+    readonly property font displayMedium: Qt.font({ pixelSize: 45 })
+    readonly property font displaySmall: Qt.font({ pixelSize: 36 })
+    readonly property font headlineLarge: Qt.font({ pixelSize: 32 })
+    readonly property font headlineMedium: Qt.font({ pixelSize: 28 })
+    readonly property font headlineSmall: Qt.font({ pixelSize: 24, weight: 800, letterSpacing: -0.3 })
+    readonly property font titleLarge: Qt.font({ pixelSize: 22, weight: 800, letterSpacing: -0.2 })
+    readonly property font titleMedium: Qt.font({ pixelSize: 16, weight: 700, letterSpacing: 0.15 })
+    readonly property font titleSmall: Qt.font({ pixelSize: 14, weight: 500, letterSpacing: 0.1 })
+    readonly property font bodyLarge: Qt.font({ pixelSize: 16, letterSpacing: 0.5 })
+    readonly property font bodyMedium: Qt.font({ pixelSize: 14, letterSpacing: 0.25 })
+    readonly property font bodySmall: Qt.font({ pixelSize: 12, letterSpacing: 0.4 })
+    readonly property font labelLarge: Qt.font({ pixelSize: 14, weight: 500, letterSpacing: 0.1 })
+    readonly property font labelMedium: Qt.font({ pixelSize: 12, weight: 500, letterSpacing: 0.5 })
+    readonly property font labelSmall: Qt.font({ pixelSize: 11, weight: 500, letterSpacing: 0.5 })
 }

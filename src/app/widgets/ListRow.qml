@@ -1,0 +1,84 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Orvia
+
+// A list row: optional leading element, title and subtitle, optional trailing
+// element. Radius 12; the selected row on the raised surface; keyboard focus
+// shows the focus highlight. A disabled row takes no clicks.
+ButtonBase {
+    id: root
+
+    property Component leading: null
+    property Component trailing: null
+    property string title
+    property string subtitle
+    property color subtitleColor: Theme.secondaryText
+    property bool selected: false
+
+    text: root.title
+    leftPadding: 16
+    rightPadding: 16
+    topPadding: 8
+    bottomPadding: 8
+    implicitHeight: Math.max(root.subtitle.length > 0 ? 64 : 52, root.implicitContentHeight + root.topPadding + root.bottomPadding)
+    opacity: root.enabled ? 1 : 0.5
+
+    contentItem: RowLayout {
+        spacing: 12
+
+        ComponentSlot {
+            Layout.alignment: Qt.AlignVCenter
+            component: root.leading
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
+            spacing: 2
+
+            Text {
+                objectName: "rowTitle"
+                Layout.fillWidth: true
+                text: root.title
+                color: Theme.primaryText
+                font.pixelSize: 15
+                font.weight: 500
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+
+            Text {
+                objectName: "rowSubtitle"
+                Layout.fillWidth: true
+                visible: root.subtitle.length > 0
+                text: root.subtitle
+                color: root.subtitleColor
+                font.pixelSize: 13
+                lineHeight: 1.35
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+                maximumLineCount: 2
+            }
+        }
+
+        ComponentSlot {
+            Layout.alignment: Qt.AlignVCenter
+            component: root.trailing
+        }
+    }
+
+    background: Rectangle {
+        objectName: "rowBackground"
+        radius: 12
+        color: root.selected ? Theme.raisedSurface : "transparent"
+
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: root.keyboardFocus ? Theme.focusHighlight : root.hovered || root.down ? Theme.hoverHighlight : "transparent"
+        }
+    }
+}

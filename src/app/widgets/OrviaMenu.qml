@@ -1,0 +1,40 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Orvia
+
+// A popup menu of the look: raised surface, radius 12, a 1-point outline and
+// a soft shadow; its entries are OrviaMenuItems.
+Menu {
+    id: root
+
+    padding: 6
+    margins: 8
+    implicitWidth: Math.max(200, root.contentWidth + root.leftPadding + root.rightPadding)
+
+    delegate: OrviaMenuItem {}
+
+    background: Item {
+        implicitWidth: 200
+
+        // Elevation: a darker copy under the menu, a little lower.
+        Rectangle {
+            anchors.fill: parent
+            anchors.topMargin: 4
+            anchors.bottomMargin: -6
+            anchors.leftMargin: -2
+            anchors.rightMargin: -2
+            radius: 14
+            color: Qt.rgba(0, 0, 0, 0.35)
+        }
+
+        Rectangle {
+            objectName: "menuBackground"
+            anchors.fill: parent
+            radius: 12
+            color: Theme.raisedSurface
+            border.width: 1
+            border.color: Theme.outline
+        }
+    }
+}

@@ -1,0 +1,28 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Orvia
+
+// The tooltip of the look: overlay surface, radius 8, 12-point primary text,
+// shown after half a second.
+ToolTip {
+    id: root
+
+    delay: 500
+    padding: 8
+    leftPadding: 10
+    rightPadding: 10
+
+    contentItem: Text {
+        text: root.text
+        color: Theme.primaryText
+        font.pixelSize: 12
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+    }
+
+    background: Rectangle {
+        color: Theme.overlaySurface
+        radius: 8
+    }
+}

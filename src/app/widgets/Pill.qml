@@ -1,0 +1,28 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Orvia
+
+// A small label on a fully rounded background.
+Rectangle {
+    id: root
+
+    property string text
+    property color background: Theme.raisedSurface
+    property color textColor: Theme.primaryText
+
+    implicitWidth: label.implicitWidth + 20
+    implicitHeight: label.implicitHeight + 8
+    radius: height / 2
+    color: root.background
+
+    Text {
+        id: label
+        anchors.centerIn: parent
+        text: root.text
+        color: root.textColor
+        font.pixelSize: 12
+        font.weight: 700
+        textFormat: Text.PlainText
+        maximumLineCount: 1
+    }
+}
