@@ -386,7 +386,9 @@ void TestRootGatePhases::retryShowsTheDeviceCodeAndKey()
     QVERIFY(code && key);
     QCOMPARE(code->property("text").toString(), QStringLiteral("CODE1"));
     QCOMPARE(key->property("text").toString(), QStringLiteral("KEY1"));
-    QVERIFY(findText(root(), QStringLiteral("Playlistini ekle")));
+    // 1280 points wide: the two-panel layout with the phone panel.
+    QVERIFY(findItem(root(), QStringLiteral("wideFirstRun")));
+    QVERIFY(findText(root(), QStringLiteral("Telefonla ekle")));
 
     const QImage page = m_view->grabWindow();
     saveScreenshot(page, QStringLiteral("root_gate_first_run.png"));

@@ -42,12 +42,14 @@ FocusScope {
         }
     }
 
-    // Simple pages until the first-run playlists screen and the home shell arrive.
     Component {
         id: playlistsPage
-        FirstRunPlaceholder {}
+        PlaylistsScreen {
+            firstRun: true
+        }
     }
 
+    // A simple page until the home shell arrives.
     Component {
         id: homePage
         HomePlaceholder {}

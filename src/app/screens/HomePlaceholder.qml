@@ -3,7 +3,8 @@ import QtQuick
 import Orvia
 
 // Stands in for the home shell: the playlist names, the active one marked,
-// and the number of channels of the active playlist.
+// the number of channels of the active playlist, the way to the playlists
+// screen and the connection test.
 PhasePlaceholder {
     id: root
     objectName: "homeScreen"
@@ -19,10 +20,13 @@ PhasePlaceholder {
             required property bool active
 
             anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
+            width: Math.min(implicitWidth, parent ? parent.width : implicitWidth)
             text: playlistName.name
             color: playlistName.active ? Theme.accent : Theme.primaryText
             font.pixelSize: 18
             font.weight: playlistName.active ? 700 : 400
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
         }
     }
 
@@ -33,5 +37,20 @@ PhasePlaceholder {
         color: Theme.secondaryText
         font.pixelSize: 16
         horizontalAlignment: Text.AlignHCenter
+    }
+
+    OutlinedButton {
+        objectName: "managePlaylistsButton"
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: "Playlistleri yönet"
+        iconName: "playlist_play"
+        // By address: a page made from a component of this screen would stop
+        // working when the gate replaces this screen below it.
+        onClicked: Navigation.push(Qt.resolvedUrl("PlaylistsScreen.qml"), {})
+    }
+
+    ConnectionTestTile {
+        visible: AppState.hasActive
+        width: parent.width
     }
 }

@@ -11,6 +11,7 @@
 #include "state/lifecycle.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QQmlEngine>
@@ -109,6 +110,7 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     , m_lifecycle(dependencies.lifecycle)
     , m_osVersion(dependencies.osVersion.isEmpty() ? QSysInfo::productVersion() : dependencies.osVersion)
     , m_prefsPath(dependencies.prefsPath)
+    , m_connectionTestLimit(dependencies.connectionTestTimeLimit)
     , m_playlistModel(new PlaylistListModel(this))
 {
     m_seen = std::make_unique<Seen>(snapshot());
@@ -665,6 +667,52 @@ QCoro::Task<> AppState::checkRemotePlaylists()
     } catch (...) {
         // Polled again a few seconds later; nothing is shown.
     }
+}
+
+// ---- Connection test --------------------------------------------------------
+
+QCoro::Task<ConnectionResult> AppState::testConnection()
+{
+    const QPointer<AppState> self(this);
+    const std::shared_ptr<Services> services = m_services;
+    if (!m_active)
+        co_return ConnectionResult { .message = u"Seçili liste yok"_s };
+    const PlaylistSource source = *m_active;
+    const std::chrono::milliseconds limit = m_connectionTestLimit;
+
+    std::exception_ptr error;
+    try {
+        if (source.type == SourceType::m3u) {
+            QCoro::Task<ConnectionResult> probe = probeM3u(QUrl(source.url), limit);
+            co_return co_await std::move(probe);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        // The loader's client, waiting no longer than the M3U check does, so
+        // that the time-out message tells the truth for both kinds.
+        const XtreamClient loaderClient = services->loader.xtream(source);
+        const XtreamClient client(loaderClient.server(), loaderClient.username(), loaderClient.password(),
+            loaderClient.http(), loaderClient.liveExtension(),
+            XtreamTimeLimits { .standard = limit, .catalogue = loaderClient.timeLimits().catalogue });
+        QCoro::Task<AccountInfo> request = client.account();
+        AccountInfo account = co_await std::move(request);
+        const qint64 elapsed = clock.elapsed();
+        const bool expired = account.expired();
+        // Another playlist may have become active meanwhile; its account stays.
+        if (self && m_active && m_active->id == source.id) {
+            setAccount(std::move(account));
+            notify();
+        }
+        if (expired)
+            co_return ConnectionResult { .ms = elapsed, .message = u"Liste hesabının süresi dolmuş"_s };
+        co_return ConnectionResult { .ok = true, .ms = elapsed };
+    } catch (const TimeoutError&) {
+        co_return ConnectionResult { .message = u"Sağlayıcı 15 saniyede yanıt vermedi"_s };
+    } catch (...) {
+        error = std::current_exception();
+    }
+    qCWarning(lcPlaylist).noquote() << u"connection test failed: "_s + errorText(error);
+    co_return ConnectionResult { .message = friendlyError(error, u"Sağlayıcıya ulaşılamadı"_s) };
 }
 
 // ---- Live catalogue ---------------------------------------------------------

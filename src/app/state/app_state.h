@@ -4,6 +4,7 @@
 #include "core/models.h"
 #include "services/orvia_api.h"
 #include "state/clock.h"
+#include "state/connection_test.h"
 #include "state/live_catalog.h"
 #include "state/playlist_list_model.h"
 
@@ -130,6 +131,8 @@ public:
         ApplicationLifecycle* lifecycle = nullptr;
         // Empty: the operating system's version as the platform reports it.
         QString osVersion;
+        // How long the connection test waits for the provider's answer.
+        std::chrono::milliseconds connectionTestTimeLimit = ConnectionTestTimeLimit;
     };
 
     // No default argument: Qt 6.4 builds a default-constructible singleton
@@ -216,6 +219,10 @@ public:
     // Asks the service for playlists while the device has none. Never fails.
     QCoro::Task<> checkRemotePlaylists();
     Q_INVOKABLE void startRemotePlaylistCheck();
+    // Asks the active playlist's provider whether it answers and how fast:
+    // the M3U address's headers, or the Xtream account (which becomes the
+    // account shown). Never fails; every failure is a result with a message.
+    QCoro::Task<ConnectionResult> testConnection();
 
     // Only the return to the foreground (active after anything else) counts.
     Q_INVOKABLE void onLifecycleChange(Qt::ApplicationState state);
@@ -302,6 +309,7 @@ private:
     Qt::ApplicationState m_lifecycleState = Qt::ApplicationActive;
     QString m_osVersion;
     QString m_prefsPath;
+    std::chrono::milliseconds m_connectionTestLimit;
     std::shared_ptr<PrefsStore> m_prefsStore;
 
     Phase m_phase = Phase::Booting;

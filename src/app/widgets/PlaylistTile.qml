@@ -1,0 +1,123 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Orvia
+
+// One playlist as a card: the name, its kind and host, and buttons to edit
+// and delete it. The active playlist has an amber border on a lighter card.
+// A tap makes it active and, once its catalogue is loaded, closes `page`
+// when that was opened above another screen.
+ButtonBase {
+    id: root
+    objectName: "playlistTile_" + root.playlistId
+
+    required property double playlistId
+    required property string name
+    required property string type
+    required property string url
+    required property bool active
+    // The screen holding the tile.
+    property Item page: null
+
+    // Outlives the tile, so callbacks that arrive later can tell it is gone.
+    readonly property var guard: ({ alive: true })
+
+    padding: 14
+    rightPadding: 6
+    implicitHeight: Math.max(72, implicitContentHeight + topPadding + bottomPadding)
+    Component.onDestruction: root.guard.alive = false
+
+    onClicked: {
+        const guard = root.guard;
+        const page = root.page;
+        PlaylistActions.select(root.playlistId, function () {
+            if (guard.alive && page !== null)
+                Navigation.close(page);
+        });
+    }
+
+    function remove() {
+        const guard = root.guard;
+        PlaylistActions.remove(root.playlistId, function (error) {
+            if (error.length > 0 && guard.alive)
+                Toasts.show(error, 4000);
+        });
+    }
+
+    contentItem: RowLayout {
+        spacing: 4
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 3
+
+            Text {
+                objectName: "tileName"
+                Layout.fillWidth: true
+                text: root.name
+                color: Theme.primaryText
+                font.pixelSize: 16
+                font.weight: 600
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+
+            Text {
+                objectName: "tileSubtitle"
+                Layout.fillWidth: true
+                text: (root.type === "xtream" ? "Xtream" : "M3U") + " · " + PlaylistActions.hostOf(root.url)
+                color: Theme.secondaryText
+                font.pixelSize: 13
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+        }
+
+        IconButton {
+            objectName: "editButton"
+            iconName: "edit"
+            iconSize: 20
+            toolTipText: "Düzenle"
+            // By address: the page must outlive this tile.
+            onClicked: Navigation.push(Qt.resolvedUrl("../screens/EditPlaylistScreen.qml"), { playlistId: root.playlistId })
+        }
+
+        IconButton {
+            objectName: "deleteButton"
+            iconName: "delete"
+            iconSize: 20
+            toolTipText: "Sil"
+            onClicked: confirm.open()
+        }
+    }
+
+    background: Rectangle {
+        objectName: "tileBackground"
+        radius: 14
+        color: root.active ? Theme.raisedSurface : Theme.cardSurface
+        border.width: root.active ? 2 : 1
+        border.color: root.active ? Theme.accent : Theme.outline
+
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: root.keyboardFocus ? Theme.focusHighlight : root.hovered || root.down ? Theme.hoverHighlight : "transparent"
+        }
+    }
+
+    ConfirmDialog {
+        id: confirm
+        objectName: "deleteDialog"
+        title: "Playlist silinsin mi?"
+        // A name of thousands of characters would not fit in the window.
+        text: root.name.length > 300 ? root.name.slice(0, 300) + "…" : root.name
+        confirmText: "Sil"
+        destructive: true
+        onAnswered: (yes) => {
+            if (yes)
+                root.remove();
+        }
+    }
+}
