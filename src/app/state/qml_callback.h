@@ -51,7 +51,8 @@ QCoro::Task<> deliverToQml(QPointer<QObject> owner, QCoro::Task<Value> task, QJS
 template <typename Value>
 void startForQml(QObject* owner, QCoro::Task<Value> task, QJSValue done, QString fallback)
 {
-    (void)deliverToQml<Value>(QPointer<QObject>(owner), std::move(task), std::move(done), std::move(fallback));
+    (void)deliverToQml<Value>(
+        QPointer<QObject>(owner), std::move(task), std::move(done), std::move(fallback));
 }
 
 } // namespace orvia
