@@ -229,6 +229,16 @@ std::optional<Device> Database::deviceForToken(const std::string& token)
     return Device { query.integer(0), query.text(1), query.text(2) };
 }
 
+std::optional<Device> Database::deviceForCode(const std::string& code)
+{
+    const std::lock_guard lock(m_mutex);
+    Statement query(m_db, "SELECT id, device_code, device_key FROM devices WHERE device_code = ?1");
+    query.bind(1, code);
+    if (!query.step())
+        return std::nullopt;
+    return Device { query.integer(0), query.text(1), query.text(2) };
+}
+
 std::vector<Playlist> Database::playlists(std::int64_t deviceId)
 {
     const std::lock_guard lock(m_mutex);

@@ -59,6 +59,8 @@ public:
     // older token of the device revoked.
     Registration registerDevice(const DeviceInfo& info);
     std::optional<Device> deviceForToken(const std::string& token);
+    // The web panel reaches a device by its code (exact match).
+    std::optional<Device> deviceForCode(const std::string& code);
 
     std::vector<Playlist> playlists(std::int64_t deviceId);
     // Empty when the device already holds `limit` playlists.

@@ -176,9 +176,8 @@ void deletePlaylist(
 
 void installApiRoutes(httplib::Server& server, Database& database, ServiceLimits limits)
 {
+    // Server-wide: the web panel's form posts share the same limit.
     server.set_payload_max_length(ServiceLimits::maxBodyBytes);
-    server.set_error_handler(
-        [](const httplib::Request&, httplib::Response& response) { completeErrorAnswer(response); });
     // Method, path and status only: bodies and headers carry tokens and passwords.
     server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
         std::fprintf(stderr, "%s %s %d\n", request.method.c_str(), request.path.c_str(), response.status);

@@ -1,13 +1,18 @@
+#include "api_errors.h"
 #include "database.h"
 #include "handlers.h"
 #include "settings.h"
+#include "web_panel.h"
 
 #include <httplib.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
+
+#include <sys/socket.h>
 
 namespace {
 
@@ -19,11 +24,33 @@ void stopOnSignal(int)
         runningServer->stop();
 }
 
+// The listening socket, as the socket options hook saw it while binding.
+int listeningSocket = -1;
+
 std::unique_ptr<httplib::Server> makeServer(const orvia::companion::Settings& settings)
 {
-    if (settings.usesTls())
-        return std::make_unique<httplib::SSLServer>(settings.tlsCertificate.c_str(), settings.tlsKey.c_str());
-    return std::make_unique<httplib::Server>();
+    std::unique_ptr<httplib::Server> server = settings.usesTls()
+        ? std::make_unique<httplib::SSLServer>(settings.tlsCertificate.c_str(), settings.tlsKey.c_str())
+        : std::make_unique<httplib::Server>();
+    // An answer leaves in two writes, headers then body; with Nagle's
+    // algorithm the body waits for the client's delayed ACK, 40 ms each time.
+    server->set_tcp_nodelay(true);
+    // In place of the library's default, which adds SO_REUSEPORT: with it a
+    // second service binds the same port and takes part of the connections.
+    server->set_socket_options([](int socket) {
+        const int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+        listeningSocket = socket;
+    });
+    return server;
+}
+
+// The library listens with room for 5 pending connections: in a burst the
+// kernel drops the others and their clients retry only a second later.
+void widenListenQueue()
+{
+    if (listeningSocket >= 0)
+        ::listen(listeningSocket, SOMAXCONN);
 }
 
 } // namespace
@@ -47,6 +74,17 @@ int main(int argc, char** argv)
             return 1;
         }
         installApiRoutes(*server, database, { settings.playlistLimit });
+        installPanelRoutes(*server, database,
+            { settings.playlistLimit, settings.panelAttempts,
+                std::chrono::seconds(settings.panelWindowSeconds), settings.usesTls() });
+        // Answers the HTTP layer makes itself (unknown route, body too large)
+        // as a page on the panel's paths and as the JSON envelope elsewhere.
+        server->set_error_handler([](const httplib::Request& request, httplib::Response& response) {
+            if (isPanelPath(request.path))
+                completePanelErrorAnswer(response);
+            else
+                completeErrorAnswer(response);
+        });
 
         const int port = settings.port == 0
             ? server->bind_to_any_port(settings.listenAddress)
@@ -56,6 +94,7 @@ int main(int argc, char** argv)
                 settings.port);
             return 1;
         }
+        widenListenQueue();
         // Tests and scripts read the chosen port from this line.
         std::printf("orvia-companion listening on %s://%s:%d\n", settings.usesTls() ? "https" : "http",
             settings.listenAddress.c_str(), port);

@@ -28,8 +28,10 @@ constexpr Option databaseOption { "--database", "ORVIA_COMPANION_DATABASE" };
 constexpr Option limitOption { "--playlist-limit", "ORVIA_COMPANION_PLAYLIST_LIMIT" };
 constexpr Option certOption { "--tls-cert", "ORVIA_COMPANION_TLS_CERT" };
 constexpr Option keyOption { "--tls-key", "ORVIA_COMPANION_TLS_KEY" };
-constexpr Option allOptions[]
-    = { listenOption, portOption, databaseOption, limitOption, certOption, keyOption };
+constexpr Option attemptsOption { "--panel-attempts", "ORVIA_COMPANION_PANEL_ATTEMPTS" };
+constexpr Option windowOption { "--panel-window", "ORVIA_COMPANION_PANEL_WINDOW" };
+constexpr Option allOptions[] = { listenOption, portOption, databaseOption, limitOption, certOption,
+    keyOption, attemptsOption, windowOption };
 
 // Applies one textual value; returns an error text, empty when it was good.
 std::string apply(Settings& settings, std::string_view flag, std::string_view value)
@@ -52,6 +54,16 @@ std::string apply(Settings& settings, std::string_view flag, std::string_view va
         settings.tlsCertificate = value;
     } else if (flag == keyOption.flag) {
         settings.tlsKey = value;
+    } else if (flag == attemptsOption.flag) {
+        const auto attempts = parseInt(value, 1, 1000000);
+        if (!attempts)
+            return "invalid panel attempts";
+        settings.panelAttempts = *attempts;
+    } else if (flag == windowOption.flag) {
+        const auto seconds = parseInt(value, 1, 7 * 24 * 3600);
+        if (!seconds)
+            return "invalid panel window";
+        settings.panelWindowSeconds = *seconds;
     }
     return {};
 }
@@ -62,6 +74,7 @@ const char* usageText()
 {
     return "usage: orvia-companion [--listen ADDR] [--port N] [--database PATH]\n"
            "                       [--playlist-limit N] [--tls-cert FILE --tls-key FILE]\n"
+           "                       [--panel-attempts N] [--panel-window SECONDS]\n"
            "Each flag may also come from its environment variable ORVIA_COMPANION_<NAME>.\n";
 }
 

@@ -14,6 +14,9 @@ struct Settings {
     int playlistLimit = 20; // --playlist-limit, ORVIA_COMPANION_PLAYLIST_LIMIT
     std::string tlsCertificate; // --tls-cert, ORVIA_COMPANION_TLS_CERT
     std::string tlsKey; // --tls-key, ORVIA_COMPANION_TLS_KEY
+    // Wrong device keys accepted per device code on the web panel within the window.
+    int panelAttempts = 5; // --panel-attempts, ORVIA_COMPANION_PANEL_ATTEMPTS
+    int panelWindowSeconds = 600; // --panel-window, ORVIA_COMPANION_PANEL_WINDOW
 
     bool usesTls() const { return !tlsCertificate.empty(); }
 };

@@ -2,8 +2,8 @@
 #include "services/orvia_api.h"
 
 #include "await_task.h"
+#include "companion_process.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -26,79 +26,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// One orvia-companion process on a free loopback port, with its database in
-// a directory of the test's.
-class CompanionServer {
-public:
-    // A negative limit leaves the flag out, so the environment or default holds.
-    CompanionServer(QString databasePath, int playlistLimit, QStringList extraArguments = {},
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment())
-        : m_databasePath(std::move(databasePath))
-        , m_playlistLimit(playlistLimit)
-        , m_extraArguments(std::move(extraArguments))
-        , m_environment(std::move(environment))
-    {
-    }
-    ~CompanionServer() { stop(); }
-
-    bool start()
-    {
-        m_process = std::make_unique<QProcess>();
-        m_process->setProcessChannelMode(QProcess::SeparateChannels);
-        m_process->setProgram(QStringLiteral(ORVIA_COMPANION_BINARY));
-        QStringList arguments { u"--port"_s, u"0"_s, u"--database"_s, m_databasePath };
-        if (m_playlistLimit >= 0)
-            arguments << u"--playlist-limit"_s << QString::number(m_playlistLimit);
-        m_process->setArguments(arguments + m_extraArguments);
-        m_process->setProcessEnvironment(m_environment);
-        m_process->start();
-        if (!m_process->waitForStarted(5000))
-            return false;
-        static const QRegularExpression listening(u"listening on (https?://127\\.0\\.0\\.1:\\d+)"_s);
-        QByteArray output;
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 5000) {
-            m_process->waitForReadyRead(200);
-            output += m_process->readAllStandardOutput();
-            const QRegularExpressionMatch match = listening.match(QString::fromUtf8(output));
-            if (match.hasMatch()) {
-                m_baseUrl = match.captured(1);
-                return true;
-            }
-            if (m_process->state() == QProcess::NotRunning)
-                break;
-        }
-        return false;
-    }
-
-    // SIGKILL: no chance to flush or close anything.
-    void kill()
-    {
-        m_process->kill();
-        m_process->waitForFinished(5000);
-    }
-
-    void stop()
-    {
-        if (!m_process || m_process->state() == QProcess::NotRunning)
-            return;
-        m_process->terminate();
-        if (!m_process->waitForFinished(5000))
-            kill();
-    }
-
-    const QString& baseUrl() const { return m_baseUrl; }
-    int exitCode() const { return m_process->exitCode(); }
-
-private:
-    QString m_databasePath;
-    int m_playlistLimit;
-    QStringList m_extraArguments;
-    QProcessEnvironment m_environment;
-    std::unique_ptr<QProcess> m_process;
-    QString m_baseUrl;
-};
+QString companionBinary()
+{
+    return QStringLiteral(ORVIA_COMPANION_BINARY);
+}
 
 struct RawAnswer {
     int status = 0;
@@ -119,6 +50,7 @@ std::optional<ApiException> apiErrorOf(const std::exception_ptr& error)
 }
 
 constexpr int playlistLimit = 3;
+const QStringList limitArguments { u"--playlist-limit"_s, QString::number(playlistLimit) };
 
 } // namespace
 
@@ -150,7 +82,7 @@ private:
         const std::optional<QString>& token);
 
     QTemporaryDir m_dir;
-    std::unique_ptr<CompanionServer> m_server;
+    std::unique_ptr<CompanionProcess> m_server;
     QNetworkAccessManager m_http;
     std::vector<std::unique_ptr<OrviaApi>> m_clients;
     int m_hardwareSerial = 0;
@@ -159,8 +91,9 @@ private:
 void TestCompanion::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_server = std::make_unique<CompanionServer>(m_dir.filePath(u"shared.sqlite"_s), playlistLimit);
-    QVERIFY2(m_server->start(), "orvia-companion did not start");
+    m_server = std::make_unique<CompanionProcess>(companionBinary(), m_dir.filePath(u"shared.sqlite"_s));
+    m_server->setExtraArguments(limitArguments);
+    QVERIFY2(m_server->start(), qPrintable(m_server->failure()));
 }
 
 void TestCompanion::cleanupTestCase()
@@ -432,8 +365,10 @@ void TestCompanion::textIsStoredLiterally()
 void TestCompanion::acknowledgedWritesSurviveKill()
 {
     const QString databasePath = m_dir.filePath(u"burst.sqlite"_s);
-    auto server = std::make_unique<CompanionServer>(databasePath, 10000);
-    QVERIFY(server->start());
+    const QStringList roomyLimit { u"--playlist-limit"_s, u"10000"_s };
+    auto server = std::make_unique<CompanionProcess>(companionBinary(), databasePath);
+    server->setExtraArguments(roomyLimit);
+    QVERIFY2(server->start(), qPrintable(server->failure()));
     OrviaApi api(&m_http, server->baseUrl());
     awaitTask(api.registerDevice(u"hw-burst"_s, u"14.2"_s));
 
@@ -471,8 +406,9 @@ void TestCompanion::acknowledgedWritesSurviveKill()
     QVERIFY(acknowledged.size() >= killAfter);
     QVERIFY2(acknowledged.size() < burst, "the burst finished before the kill");
 
-    server = std::make_unique<CompanionServer>(databasePath, 10000);
-    QVERIFY(server->start());
+    server = std::make_unique<CompanionProcess>(companionBinary(), databasePath);
+    server->setExtraArguments(roomyLimit);
+    QVERIFY2(server->start(), qPrintable(server->failure()));
     OrviaApi restarted(&m_http, server->baseUrl());
     restarted.setToken(api.token());
     QHash<qint64, QString> stored;
@@ -480,6 +416,8 @@ void TestCompanion::acknowledgedWritesSurviveKill()
         stored.insert(playlist.id, playlist.name);
     for (auto it = acknowledged.cbegin(); it != acknowledged.cend(); ++it)
         QCOMPARE(stored.value(it.key()), it.value());
+    // Idle keep-alive connections would hold up the service's clean stop.
+    m_http.clearConnectionCache();
     server.reset();
 
     sqlite3* db = nullptr;
@@ -510,17 +448,19 @@ void TestCompanion::badSettingsStopTheStart_data()
 void TestCompanion::badSettingsStopTheStart()
 {
     QFETCH(QStringList, arguments);
-    CompanionServer server(m_dir.filePath(u"settings.sqlite"_s), -1, arguments);
-    QVERIFY(!server.start());
-    QVERIFY(server.exitCode() != 0);
+    CompanionProcess server(companionBinary(), m_dir.filePath(u"settings.sqlite"_s));
+    server.setExtraArguments(arguments);
+    const CompanionProcess::Exit exit = server.runToExit();
+    QVERIFY2(exit.code > 0, qPrintable(server.failure() + u'\n' + QString::fromUtf8(exit.output)));
+    // The refusal says why.
+    QVERIFY2(exit.output.contains("orvia-companion: "), exit.output.constData());
 }
 
 void TestCompanion::environmentSetsTheLimit()
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"ORVIA_COMPANION_PLAYLIST_LIMIT"_s, u"1"_s);
-    CompanionServer server(m_dir.filePath(u"environment.sqlite"_s), -1, {}, environment);
-    QVERIFY(server.start());
+    CompanionProcess server(companionBinary(), m_dir.filePath(u"environment.sqlite"_s));
+    server.setEnvironmentVariable(u"ORVIA_COMPANION_PLAYLIST_LIMIT"_s, u"1"_s);
+    QVERIFY2(server.start(), qPrintable(server.failure()));
     OrviaApi api(&m_http, server.baseUrl());
     awaitTask(api.registerDevice(u"hw-environment"_s, u"14.2"_s));
     awaitTask(api.addPlaylist(u"tek"_s, std::nullopt, SourceType::m3u, u"http://e"_s, std::nullopt));
@@ -528,6 +468,8 @@ void TestCompanion::environmentSetsTheLimit()
         runTask(api.addPlaylist(u"iki"_s, std::nullopt, SourceType::m3u, u"http://e"_s, std::nullopt)).error);
     QVERIFY(refused);
     QCOMPARE(refused->status(), 429);
+    // Idle keep-alive connections would hold up the service's clean stop.
+    m_http.clearConnectionCache();
 }
 
 void TestCompanion::servesHttpsWithTheGivenCertificate()
@@ -542,9 +484,9 @@ void TestCompanion::servesHttpsWithTheGivenCertificate()
     QVERIFY(openssl.waitForFinished(20000));
     QCOMPARE(openssl.exitCode(), 0);
 
-    CompanionServer server(
-        m_dir.filePath(u"tls.sqlite"_s), -1, { u"--tls-cert"_s, certificate, u"--tls-key"_s, key });
-    QVERIFY(server.start());
+    CompanionProcess server(companionBinary(), m_dir.filePath(u"tls.sqlite"_s));
+    server.setExtraArguments({ u"--tls-cert"_s, certificate, u"--tls-key"_s, key });
+    QVERIFY2(server.start(), qPrintable(server.failure()));
     QVERIFY(server.baseUrl().startsWith(u"https://"_s));
 
     const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
