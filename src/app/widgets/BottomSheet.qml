@@ -83,6 +83,9 @@ Popup {
         }
     }
 
+    // The content alias needs this id; the item is then made at once instead
+    // of deferred, which is what the dialog wants anyway.
+    // qmllint disable deferred-property-id
     contentItem: Column {
         id: body
     }

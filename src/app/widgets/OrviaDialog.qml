@@ -48,6 +48,9 @@ Dialog {
         topPadding: 24
     }
 
+    // The content alias needs this id; the item is then made at once instead
+    // of deferred, which is what the dialog wants anyway.
+    // qmllint disable deferred-property-id
     contentItem: ColumnLayout {
         id: body
         spacing: 16

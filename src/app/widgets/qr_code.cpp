@@ -1,6 +1,8 @@
 #include "widgets/qr_code.h"
 
 #include <QPainter>
+#include <QQuickWindow>
+#include <QSGImageNode>
 
 #include <qrcodegen.hpp>
 
@@ -10,9 +12,9 @@
 namespace orvia {
 
 QrCode::QrCode(QQuickItem* parent)
-    : QQuickPaintedItem(parent)
+    : QQuickItem(parent)
 {
-    setAntialiasing(false);
+    setFlag(ItemHasContents);
 }
 
 void QrCode::setText(const QString& text)
@@ -46,24 +48,49 @@ bool QrCode::module(int x, int y) const
     return m_modules[std::size_t(y) * std::size_t(m_size) + std::size_t(x)];
 }
 
-void QrCode::paint(QPainter* painter)
+QImage QrCode::render(QSize size) const
 {
-    const qreal side = std::min(width(), height());
-    const QRectF square((width() - side) / 2, (height() - side) / 2, side, side);
-    painter->fillRect(square, Qt::white);
-    if (m_size == 0)
-        return;
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    if (m_size == 0 || size.isEmpty())
+        return picture;
+    QPainter painter(&picture);
+    const int side = std::min(size.width(), size.height());
     // Whole pixels per module keep the edges sharp for a camera; what is
     // left over widens the white border.
     const int total = m_size + 2 * QuietZone;
-    const qreal unit = std::max<qreal>(1, std::floor(side / total));
-    const qreal origin = (side - unit * m_size) / 2;
-    const QPointF topLeft(std::round(square.x() + origin), std::round(square.y() + origin));
+    const int unit = std::max(1, side / total);
+    const QPoint topLeft((size.width() - unit * m_size) / 2, (size.height() - unit * m_size) / 2);
     for (int y = 0; y < m_size; ++y)
         for (int x = 0; x < m_size; ++x)
             if (module(x, y))
-                painter->fillRect(
-                    QRectF(topLeft.x() + x * unit, topLeft.y() + y * unit, unit, unit), Qt::black);
+                painter.fillRect(topLeft.x() + x * unit, topLeft.y() + y * unit, unit, unit, Qt::black);
+    return picture;
+}
+
+QSGNode* QrCode::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
+{
+    // Redrawn only when the text or the size changes: a new node with its
+    // own texture each time, the old one goes with its texture.
+    delete old;
+    const qreal side = std::min(width(), height());
+    if (side <= 0 || !window())
+        return nullptr;
+    QSGImageNode* node = window()->createImageNode();
+    node->setOwnsTexture(true);
+    node->setFiltering(QSGTexture::Nearest);
+    const QRectF square((width() - side) / 2, (height() - side) / 2, side, side);
+    const int pixels = int(std::round(side * window()->effectiveDevicePixelRatio()));
+    node->setTexture(window()->createTextureFromImage(render(QSize(pixels, pixels))));
+    node->setRect(square);
+    return node;
+}
+
+void QrCode::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
 }
 
 } // namespace orvia

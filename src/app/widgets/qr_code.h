@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QQuickPaintedItem>
+#include <QImage>
+#include <QQuickItem>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -11,7 +12,7 @@ namespace orvia {
 // A QR code of `text`: black modules on white, with the standard quiet zone
 // of four modules on every side, scaled to the item's smaller side and
 // centred. A text too long for any QR version draws the white square only.
-class QrCode : public QQuickPaintedItem {
+class QrCode : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged FINAL)
@@ -29,7 +30,12 @@ public:
     // Whether the module at (x, y) is dark; false outside the code.
     bool module(int x, int y) const;
 
-    void paint(QPainter* painter) override;
+    // The picture at a size in pixels, as the item draws it.
+    QImage render(QSize size) const;
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 Q_SIGNALS:
     void textChanged();
