@@ -145,6 +145,14 @@ struct Installation {
     std::unique_ptr<AppState> state;
 };
 
+// What a paired device keeps across launches.
+struct Pairing {
+    QList<PlaylistSource> playlists;
+    QString code;
+    QString key;
+    QString token;
+};
+
 QStringList channelNames(const AppState& state)
 {
     QStringList names;
@@ -172,11 +180,12 @@ private Q_SLOTS:
 
 private:
     // The first start, a playlist added through the service while the
-    // device waits for one, and a second one added in the application.
-    void pair(Installation& installation);
+    // device waits for one, and a second one added in the application; then
+    // the application quits, and paired holds what the device kept.
+    void pair(Installation& installation, Pairing& paired);
 };
 
-void TestCompanionE2e::pair(Installation& installation)
+void TestCompanionE2e::pair(Installation& installation, Pairing& paired)
 {
     QVERIFY2(installation.companion->start(), qPrintable(installation.companion->failure()));
     AppState& state = installation.launchAndBoot();
@@ -191,6 +200,9 @@ void TestCompanionE2e::pair(Installation& installation)
     awaitTask(state.addPlaylist(
         u"Spor"_s, std::nullopt, SourceType::m3u, installation.m3uUrl(u"/spor.m3u"_s), std::nullopt));
     QCOMPARE(state.activeName(), u"Spor"_s);
+    paired = { state.playlists(), state.deviceCode(), state.deviceKey(),
+        installation.stored(SecureStore::ApiTokenKey) };
+    installation.quit();
 }
 
 void TestCompanionE2e::firstStartPairsAndKeepsTheList()
@@ -262,15 +274,12 @@ void TestCompanionE2e::startWithoutServiceUsesTheCache()
     QFETCH(bool, paused);
 
     Installation installation;
-    pair(installation);
+    Pairing paired;
+    pair(installation, paired);
     if (QTest::currentTestFailed())
         return;
-    const QList<PlaylistSource> playlists = installation.state->playlists();
-    const QString code = installation.state->deviceCode();
-    const QString key = installation.state->deviceKey();
-    const QString token = installation.stored(SecureStore::ApiTokenKey);
+    const auto& [playlists, code, key, token] = paired;
 
-    installation.quit();
     if (paused)
         installation.companion->pause();
     else
@@ -336,15 +345,12 @@ void TestCompanionE2e::unknownTokenRegistersAgain()
     QFETCH(bool, databaseReplaced);
 
     Installation installation;
-    pair(installation);
+    Pairing paired;
+    pair(installation, paired);
     if (QTest::currentTestFailed())
         return;
-    const QList<PlaylistSource> playlists = installation.state->playlists();
-    const QString code = installation.state->deviceCode();
-    const QString key = installation.state->deviceKey();
-    const QString oldToken = installation.stored(SecureStore::ApiTokenKey);
+    const auto& [playlists, code, key, oldToken] = paired;
 
-    installation.quit();
     installation.companion->stop();
     if (databaseReplaced) {
         installation.companion = std::make_unique<CompanionProcess>(QStringLiteral(ORVIA_COMPANION_BINARY),

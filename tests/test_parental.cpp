@@ -1,15 +1,11 @@
-#include "app_main.h"
 #include "await_task.h"
 #include "quick_support.h"
-#include "services/key_value.h"
 #include "state/app_state.h"
-#include "state/clock.h"
 #include "state/lifecycle.h"
 #include "state_fixtures.h"
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QJSValue>
 #include <QQmlContext>
@@ -20,17 +16,22 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdio>
 #include <memory>
 #include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace orvia;
 using orvia::testing::awaitTask;
+using orvia::testing::clickCentre;
+using orvia::testing::countNear;
 using orvia::testing::findItem;
 using orvia::testing::findText;
-using orvia::testing::sceneCentre;
+using orvia::testing::findVisible;
+using orvia::testing::pushPage;
+using orvia::testing::saveScreenshot;
 using orvia::testing::sceneRect;
+using orvia::testing::startApplication;
+using orvia::testing::typeText;
 
 namespace {
 
@@ -47,46 +48,6 @@ const QString removed = u"Aile PIN'i kaldırıldı"_s;
 
 // How a PIN dialog is ended.
 enum class Ending { ConfirmButton, EnterKey, CancelButton, EscapeKey };
-
-// The first visible item at or below root with this objectName.
-QQuickItem* findVisible(QQuickItem* root, const QString& name)
-{
-    if (!root || !root->isVisible())
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    const auto children = root->childItems();
-    for (QQuickItem* child : children) {
-        if (QQuickItem* found = findVisible(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-// Types text key by key, as a keyboard would.
-void typeText(QWindow* window, const QString& text)
-{
-    for (const QChar character : text)
-        QTest::keyClick(window, character.toLatin1());
-}
-
-// Pixels within tolerance of colour in each channel: antialiased text rarely
-// hits its colour exactly.
-int countNear(const QImage& image, const QRect& area, QRgb colour, int tolerance)
-{
-    int count = 0;
-    const QRect clipped = area.intersected(image.rect());
-    for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
-        for (int x = clipped.left(); x <= clipped.right(); ++x) {
-            const QRgb pixel = image.pixel(x, y);
-            if (qAbs(qRed(pixel) - qRed(colour)) <= tolerance
-                && qAbs(qGreen(pixel) - qGreen(colour)) <= tolerance
-                && qAbs(qBlue(pixel) - qBlue(colour)) <= tolerance)
-                ++count;
-        }
-    }
-    return count;
-}
 
 // The mean x of the pixels near colour: where a drawn text has its middle.
 int inkCentre(const QImage& image, const QRect& area, QRgb colour, int tolerance)
@@ -206,7 +167,7 @@ void TestParental::click(QQuickItem* item)
 {
     QVERIFY(item);
     QVERIFY2(item->isVisible() && item->isEnabled(), qPrintable(item->objectName()));
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, sceneCentre(item));
+    clickCentre(item);
 }
 
 void TestParental::evaluate(const QString& expression)
@@ -263,33 +224,17 @@ void TestParental::initTestCase()
     m_companion.setPlaylists(
         { state_test::playlistJson(1, u"Ev listesi"_s, m_lists.url(u"/a.m3u").toString()) });
 
-    AppState::Dependencies dependencies;
-    dependencies.serviceUrl = m_companion.baseUrl();
-    dependencies.secureBackend = std::make_shared<MemoryKeyValue>();
-    dependencies.prefsPath = m_dir.filePath(u"prefs.ini"_s);
-    dependencies.clock = std::make_shared<ManualClock>();
-    dependencies.lifecycle = &m_lifecycle;
-    AppState::setSharedDependencies(std::move(dependencies));
-
-    prepareApplication();
-    m_view = std::make_unique<QQuickView>();
-    QVERIFY(startUserInterface(*m_view));
+    CHECKED(startApplication(m_view, m_companion.baseUrl(), m_dir, m_lifecycle));
     QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
     QTRY_COMPARE(state()->phase(), AppState::Phase::Ready);
 
     QQuickItem* stack = navigation();
-    QVERIFY(stack);
     const QString page = QUrl::fromLocalFile(QStringLiteral(ORVIA_PARENTAL_PAGE)).toString();
-    QQmlExpression push(qmlContext(stack), stack, u"push(\"%1\")"_s.arg(page));
-    push.evaluate();
-    QVERIFY2(!push.hasError(), qPrintable(push.error().toString()));
-    QTRY_COMPARE(stack->property("depth").toInt(), 2);
+    CHECKED(pushPage(stack, u"\"%1\""_s.arg(page), 2));
     m_page = stack->property("currentItem").value<QQuickItem*>();
     QVERIFY(m_page);
     QCOMPARE(m_page->objectName(), u"parentalPage"_s);
     QTRY_VERIFY(m_page->isVisible());
-    // The stack takes no input while a page slides in.
-    QTRY_VERIFY(!stack->property("busy").toBool());
 }
 
 void TestParental::init()
@@ -351,7 +296,7 @@ void TestParental::pinFieldTakesUpToFourDigits()
     QVERIFY2(pinField() == field, "Enter does nothing before four digits");
     QVERIFY(answers().isEmpty());
     // A click on the disabled button does nothing either.
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, sceneCentre(confirm));
+    clickCentre(confirm);
     QTest::qWait(50);
     QVERIFY(pinField() == field);
     QVERIFY(answers().isEmpty());
@@ -442,13 +387,11 @@ void TestParental::pinDialogScreenshot()
     QQuickItem* field = pinField();
     QTest::qWait(50);
     const QImage empty = m_view->grabWindow();
-    QVERIFY(orvia::testing::saveScreenshot(
-        empty, QStringLiteral(ORVIA_SCREENSHOT_DIR), u"parental_pin_dialog.png"_s));
+    QVERIFY(saveScreenshot(empty, u"parental_pin_dialog.png"_s));
     typeText(m_view.get(), u"12"_s);
     QTest::qWait(50);
     const QImage typed = m_view->grabWindow();
-    QVERIFY(orvia::testing::saveScreenshot(
-        typed, QStringLiteral(ORVIA_SCREENSHOT_DIR), u"parental_pin_dialog_typed.png"_s));
+    QVERIFY(saveScreenshot(typed, u"parental_pin_dialog_typed.png"_s));
 
     const QRect fieldArea = sceneRect(field);
     const QPoint windowCentre(m_view->width() / 2, m_view->height() / 2);
@@ -621,8 +564,7 @@ void TestParental::managePin()
         QCOMPARE(remove->property("text").toString(), u"PIN'i kaldır"_s);
         QTest::qWait(50);
         const QImage dialog = m_view->grabWindow();
-        QVERIFY(orvia::testing::saveScreenshot(
-            dialog, QStringLiteral(ORVIA_SCREENSHOT_DIR), u"parental_pin_choice.png"_s));
+        QVERIFY(saveScreenshot(dialog, u"parental_pin_choice.png"_s));
         QVERIFY2(
             countNear(dialog, sceneRect(remove), errorColour.rgb(), 24) > 10, "removing is drawn in red");
         QVERIFY2(countNear(dialog, sceneRect(change), errorColour.rgb(), 24) == 0, "changing is not red");
@@ -801,8 +743,7 @@ void TestParental::listProblemView()
     QVERIFY(qAbs((sceneRect(playlists).left() + sceneRect(retry).right()) / 2 - middle) <= 1);
 
     const QImage page = m_view->grabWindow();
-    QVERIFY(orvia::testing::saveScreenshot(
-        page, QStringLiteral(ORVIA_SCREENSHOT_DIR), u"parental_list_problem.png"_s));
+    QVERIFY(saveScreenshot(page, u"parental_list_problem.png"_s));
     // Inside the circle, left of the icon: the colour at 12 % over the page.
     const QRgb fill = page.pixel(circleArea.left() + 8, circleArea.center().y());
     QVERIFY2(countNear(page, QRect(circleArea.left() + 8, circleArea.center().y(), 1, 1),
@@ -846,17 +787,6 @@ void TestParental::playlistsButtonOpensThePlaylists()
     QTRY_VERIFY(!stack->property("busy").toBool());
 }
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fputs(
-            "SKIP: this test opens a real window and needs an X display; run it under xvfb-run\n", stderr);
-        return 77;
-    }
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    TestParental test;
-    return QTest::qExec(&test, argc, argv);
-}
+ORVIA_WINDOW_TEST_MAIN(TestParental)
 
 #include "test_parental.moc"

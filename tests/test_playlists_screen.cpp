@@ -1,10 +1,7 @@
-#include "app_main.h"
 #include "await_task.h"
 #include "core/config.h"
 #include "quick_support.h"
-#include "services/key_value.h"
 #include "state/app_state.h"
-#include "state/clock.h"
 #include "state/lifecycle.h"
 #include "state/playlist_actions.h"
 #include "state_fixtures.h"
@@ -25,7 +22,6 @@
 #include <qrcodegen.hpp>
 
 #include <chrono>
-#include <cstdio>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -119,8 +115,6 @@ private:
     void click(QQuickItem* item);
     // Focuses the form field by a click and types text into it, replacing what it held.
     void typeInto(QQuickItem* form, const QString& field, const QString& text);
-    // Key events carrying the characters, one press and release each.
-    void typeText(const QString& text);
     QQuickItem* input(QQuickItem* form, const QString& field) const;
     QString fieldText(QQuickItem* form, const QString& field) const;
     void chooseType(QQuickItem* form, const QString& type);
@@ -158,17 +152,7 @@ void TestPlaylistsScreen::initTestCase()
     m_lists.on("GET", "/empty.m3u", { .body = "#EXTM3U\n" });
     m_xtream.account(u"/x"_s);
 
-    AppState::Dependencies dependencies;
-    dependencies.serviceUrl = m_companion.baseUrl();
-    dependencies.secureBackend = std::make_shared<MemoryKeyValue>();
-    dependencies.prefsPath = m_dir.filePath(u"prefs.ini"_s);
-    dependencies.clock = std::make_shared<ManualClock>();
-    dependencies.lifecycle = &m_lifecycle;
-    AppState::setSharedDependencies(std::move(dependencies));
-
-    prepareApplication();
-    m_view = std::make_unique<QQuickView>();
-    QVERIFY(startUserInterface(*m_view));
+    startApplication(m_view, m_companion.baseUrl(), m_dir, m_lifecycle);
     // The narrow first-run layout needs a window below the desktop minimum.
     m_view->setMinimumSize(QSize(360, 480));
     QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
@@ -242,7 +226,7 @@ void TestPlaylistsScreen::click(QQuickItem* item)
     QVERIFY(QQuickTest::qWaitForPolish(m_view.get()));
     reveal(item);
     QVERIFY(QQuickTest::qWaitForPolish(m_view.get()));
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, sceneCentre(item));
+    clickCentre(item);
 }
 
 QQuickItem* TestPlaylistsScreen::input(QQuickItem* form, const QString& field) const
@@ -264,16 +248,8 @@ void TestPlaylistsScreen::typeInto(QQuickItem* form, const QString& field, const
     QTRY_VERIFY(edit->hasActiveFocus());
     QTest::keyClick(m_view.get(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(m_view.get(), Qt::Key_Backspace);
-    typeText(text);
+    typeText(m_view.get(), text);
     QCOMPARE(edit->property("text").toString(), text);
-}
-
-void TestPlaylistsScreen::typeText(const QString& text)
-{
-    for (const QChar c : text) {
-        const Qt::Key key = c.unicode() < 0x80 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
-        QTest::sendKeyEvent(QTest::Click, m_view.get(), key, QString(c), Qt::NoModifier);
-    }
 }
 
 void TestPlaylistsScreen::chooseType(QQuickItem* form, const QString& type)
@@ -285,7 +261,7 @@ void TestPlaylistsScreen::chooseType(QQuickItem* form, const QString& type)
 void TestPlaylistsScreen::shoot(const QString& name)
 {
     QTest::qWait(100);
-    QVERIFY(saveScreenshot(m_view->grabWindow(), QStringLiteral(ORVIA_SCREENSHOT_DIR), name));
+    QVERIFY(saveScreenshot(m_view->grabWindow(), name));
 }
 
 // ---- First run --------------------------------------------------------------
@@ -456,13 +432,13 @@ void TestPlaylistsScreen::firstRunAddsThroughTheForm()
         typeInto(form, u"formName"_s, name);
         QTest::keyClick(m_view.get(), Qt::Key_Return);
         QTRY_VERIFY(input(form, u"formAddress"_s)->hasActiveFocus());
-        typeText(address);
+        typeText(m_view.get(), address);
         QTest::keyClick(m_view.get(), Qt::Key_Return);
         QTRY_VERIFY(input(form, u"formUsername"_s)->hasActiveFocus());
-        typeText(username);
+        typeText(m_view.get(), username);
         QTest::keyClick(m_view.get(), Qt::Key_Return);
         QTRY_VERIFY(input(form, u"formPassword"_s)->hasActiveFocus());
-        typeText(password);
+        typeText(m_view.get(), password);
         QTest::keyClick(m_view.get(), Qt::Key_Return);
     } else {
         typeInto(form, u"formName"_s, name);
@@ -999,17 +975,6 @@ void TestPlaylistsScreen::connectionTestRow()
         QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')));
 }
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fputs(
-            "SKIP: this test opens a real window and needs an X display; run it under xvfb-run\n", stderr);
-        return 77;
-    }
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    TestPlaylistsScreen test;
-    return QTest::qExec(&test, argc, argv);
-}
+ORVIA_WINDOW_TEST_MAIN(TestPlaylistsScreen)
 
 #include "test_playlists_screen.moc"

@@ -1,30 +1,25 @@
-#include "app_main.h"
 #include "await_task.h"
 #include "core/config.h"
 #include "core/orientation.h"
-#include "services/key_value.h"
+#include "quick_support.h"
 #include "state/app_state.h"
-#include "state/clock.h"
 #include "state/lifecycle.h"
 #include "state_fixtures.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
-#include <QQmlContext>
-#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 using namespace orvia;
+using namespace orvia::testing;
 
 namespace {
 
@@ -34,69 +29,12 @@ const QRgb accent = qRgb(0xFB, 0xBF, 0x24);
 const QRgb inkOnAccent = qRgb(0x18, 0x18, 0x1B);
 const QRgb white = qRgb(0xFF, 0xFF, 0xFF);
 
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    const auto children = root->childItems();
-    for (QQuickItem* child : children) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-// The first item below root whose text property is text.
-QQuickItem* findText(QQuickItem* root, const QString& text)
-{
-    if (!root)
-        return nullptr;
-    if (root->property("text").toString() == text)
-        return root;
-    const auto children = root->childItems();
-    for (QQuickItem* child : children) {
-        if (QQuickItem* found = findText(child, text))
-            return found;
-    }
-    return nullptr;
-}
-
-int countPixels(const QImage& image, const QRect& area, QRgb colour)
-{
-    int count = 0;
-    const QRect clipped = area.intersected(image.rect());
-    for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
-        for (int x = clipped.left(); x <= clipped.right(); ++x) {
-            if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF))
-                ++count;
-        }
-    }
-    return count;
-}
-
 // Pixels of light text: thin strokes of regular text are antialiased and
 // rarely reach the exact text colour.
 int countLight(const QImage& image, const QRect& area)
 {
-    int count = 0;
-    const QRect clipped = area.intersected(image.rect());
-    for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
-        for (int x = clipped.left(); x <= clipped.right(); ++x) {
-            const QRgb pixel = image.pixel(x, y);
-            if (qRed(pixel) > 0xC0 && qGreen(pixel) > 0xC0 && qBlue(pixel) > 0xC0)
-                ++count;
-        }
-    }
-    return count;
-}
-
-void saveScreenshot(const QImage& image, const QString& name)
-{
-    const QString directory = QStringLiteral(ORVIA_SCREENSHOT_DIR);
-    QDir().mkpath(directory);
-    QVERIFY(image.save(directory + QLatin1Char('/') + name));
+    return countMatching(image, area,
+        [](QRgb pixel) { return qRed(pixel) > 0xC0 && qGreen(pixel) > 0xC0 && qBlue(pixel) > 0xC0; });
 }
 
 // One step the gate took: the phase it was told about and the screen it showed.
@@ -131,7 +69,6 @@ private Q_SLOTS:
 private:
     QQuickItem* gateScreen() const;
     QString shownScreen() const;
-    QRect sceneRect(const QQuickItem* item) const;
 
     std::unique_ptr<QQuickView> m_view;
     QString m_firstScreen;
@@ -150,21 +87,12 @@ QString TestRootGate::shownScreen() const
     return screen ? screen->objectName() : QString();
 }
 
-QRect TestRootGate::sceneRect(const QQuickItem* item) const
-{
-    const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-    const qreal ratio = m_view->devicePixelRatio();
-    return QRect(QPointF(rect.topLeft() * ratio).toPoint(), QPointF(rect.bottomRight() * ratio).toPoint());
-}
-
 void TestRootGate::initTestCase()
 {
     if (!AppConfig::misconfigured())
         QSKIP("this build has a real service address; the gate's error page needs the placeholder build");
 
-    prepareApplication();
-    m_view = std::make_unique<QQuickView>();
-    QVERIFY(startUserInterface(*m_view));
+    startApplication(m_view);
 
     // The boot starts from the event loop, so the gate's first screen is the
     // splash. Grab it before the loop runs on.
@@ -188,7 +116,7 @@ void TestRootGate::windowIsSetUp()
 void TestRootGate::fatalPageFollowsTheSplash()
 {
     QCOMPARE(m_firstScreen, QStringLiteral("splashScreen"));
-    saveScreenshot(m_splash, QStringLiteral("root_gate_splash.png"));
+    QVERIFY(saveScreenshot(m_splash, QStringLiteral("root_gate_splash.png")));
     QVERIFY(!m_splash.isNull());
     const QRect whole = m_splash.rect();
     const QRect centre(whole.center() - QPoint(100, 40), QSize(200, 80));
@@ -213,7 +141,7 @@ void TestRootGate::fatalPageFollowsTheSplash()
     QVERIFY2(button->y() > message->y(), "the button sits below the message");
 
     const QImage page = m_view->grabWindow();
-    saveScreenshot(page, QStringLiteral("root_gate_fatal.png"));
+    QVERIFY(saveScreenshot(page, QStringLiteral("root_gate_fatal.png")));
     const QRect buttonArea = sceneRect(button);
     QVERIFY2(countPixels(page, buttonArea, accent) > buttonArea.width() * buttonArea.height() / 2,
         "the button is filled with accent");
@@ -250,7 +178,7 @@ void TestRootGate::retryShowsTheSplashAtOnce()
         QTRY_VERIFY(button->hasActiveFocus());
         QVERIFY(button->property("visualFocus").toBool());
         const QImage focused = m_view->grabWindow();
-        saveScreenshot(focused, QStringLiteral("root_gate_fatal_focused.png"));
+        QVERIFY(saveScreenshot(focused, QStringLiteral("root_gate_fatal_focused.png")));
         const QRect area = sceneRect(button);
         QCOMPARE(focused.pixel(area.left() + 1, area.center().y()) & 0xFFFFFF, white & 0xFFFFFF);
         QCOMPARE(focused.pixel(area.center().x(), area.top() + 1) & 0xFFFFFF, white & 0xFFFFFF);
@@ -260,7 +188,7 @@ void TestRootGate::retryShowsTheSplashAtOnce()
         QCOMPARE(steps, retried);
         QTest::keyRelease(m_view.get(), Qt::Key_Return);
     } else {
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, sceneRect(button).center());
+        clickCentre(button);
         QCOMPARE(steps, retried);
     }
 
@@ -305,7 +233,6 @@ private Q_SLOTS:
 private:
     QQuickItem* root() const { return m_view->rootObject(); }
     QString shownScreen() const;
-    QRect sceneRect(const QQuickItem* item) const;
     AppState* state() const { return AppState::create(nullptr, nullptr); }
 
     state_test::FakeCompanion m_companion;
@@ -323,13 +250,6 @@ QString TestRootGatePhases::shownScreen() const
     return screen ? screen->objectName() : QString();
 }
 
-QRect TestRootGatePhases::sceneRect(const QQuickItem* item) const
-{
-    const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-    const qreal ratio = m_view->devicePixelRatio();
-    return QRect(QPointF(rect.topLeft() * ratio).toPoint(), QPointF(rect.bottomRight() * ratio).toPoint());
-}
-
 void TestRootGatePhases::initTestCase()
 {
     using state_test::m3u;
@@ -339,17 +259,7 @@ void TestRootGatePhases::initTestCase()
     m_companion.override(QStringLiteral("POST /device/register"),
         orvia::testing::ScriptedResponse::html(500, "<html>Sunucu hatası</html>"));
 
-    AppState::Dependencies dependencies;
-    dependencies.serviceUrl = m_companion.baseUrl();
-    dependencies.secureBackend = std::make_shared<MemoryKeyValue>();
-    dependencies.prefsPath = m_dir.filePath(QStringLiteral("prefs.ini"));
-    dependencies.clock = std::make_shared<ManualClock>();
-    dependencies.lifecycle = &m_lifecycle;
-    AppState::setSharedDependencies(std::move(dependencies));
-
-    prepareApplication();
-    m_view = std::make_unique<QQuickView>();
-    QVERIFY(startUserInterface(*m_view));
+    startApplication(m_view, m_companion.baseUrl(), m_dir, m_lifecycle);
     m_firstScreen = shownScreen();
     QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
 }
@@ -374,7 +284,7 @@ void TestRootGatePhases::retryShowsTheDeviceCodeAndKey()
 
     QQuickItem* button = findItem(root(), QStringLiteral("retryButton"));
     QVERIFY(button);
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, sceneRect(button).center());
+    clickCentre(button);
     QTRY_COMPARE(shownScreen(), QStringLiteral("firstRunScreen"));
     disconnect(recording);
     QCOMPARE(steps,
@@ -391,7 +301,7 @@ void TestRootGatePhases::retryShowsTheDeviceCodeAndKey()
     QVERIFY(findText(root(), QStringLiteral("Telefonla ekle")));
 
     const QImage page = m_view->grabWindow();
-    saveScreenshot(page, QStringLiteral("root_gate_first_run.png"));
+    QVERIFY(saveScreenshot(page, QStringLiteral("root_gate_first_run.png")));
     QVERIFY2(countPixels(page, sceneRect(key), accent) > 20, "the key is drawn in accent");
     QVERIFY2(countLight(page, sceneRect(code)) > 20, "the code is drawn");
 }
@@ -418,7 +328,7 @@ void TestRootGatePhases::playlistFromThePanelOpensTheHomePage()
 
     QTest::qWait(50);
     const QImage page = m_view->grabWindow();
-    saveScreenshot(page, QStringLiteral("root_gate_home.png"));
+    QVERIFY(saveScreenshot(page, QStringLiteral("root_gate_home.png")));
     QVERIFY2(countPixels(page, sceneRect(home), accent) > 20, "the active playlist is drawn in accent");
 }
 
@@ -441,12 +351,12 @@ void TestRootGatePhases::lastPlaylistDeletedBelowAPushedPage()
     QTRY_COMPARE(shownScreen(), QStringLiteral("homeScreen"));
     QQuickItem* navigation = findItem(root(), QStringLiteral("navigation"));
     QVERIFY(navigation);
-    QQmlExpression push(qmlContext(navigation), navigation,
-        QStringLiteral("push(Qt.createQmlObject('import QtQuick; Rectangle { objectName: \"pushedPage\"; "
-                       "color: \"#333333\" }', navigation))"));
-    push.evaluate();
-    QVERIFY2(!push.hasError(), qPrintable(push.error().toString()));
-    QTRY_COMPARE(navigation->property("depth").toInt(), 2);
+    pushPage(navigation,
+        QStringLiteral("Qt.createQmlObject('import QtQuick; Rectangle { objectName: \"pushedPage\"; "
+                       "color: \"#333333\" }', navigation)"),
+        2);
+    if (QTest::currentTestFailed())
+        return;
 
     const QList<PlaylistSource> playlists = state()->playlists();
     orvia::testing::awaitTask(state()->deletePlaylist(playlists.at(1)));
@@ -466,11 +376,6 @@ void TestRootGatePhases::lastPlaylistDeletedBelowAPushedPage()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fputs(
-            "SKIP: this test opens a real window and needs an X display; run it under xvfb-run\n", stderr);
-        return 77;
-    }
     // --phases picks the second set of cases; the rest goes to QTest.
     std::vector<char*> arguments;
     bool phases = false;
@@ -480,16 +385,15 @@ int main(int argc, char** argv)
         else
             arguments.push_back(argv[i]);
     }
-    int count = int(arguments.size());
-    // As in the host: the scene graph renders through OpenGL.
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(count, arguments.data());
-    if (phases) {
-        TestRootGatePhases test;
-        return QTest::qExec(&test, count, arguments.data());
-    }
-    TestRootGate test;
-    return QTest::qExec(&test, count, arguments.data());
+    return runWindowTest(
+        int(arguments.size()), arguments.data(), [phases](QGuiApplication&, int count, char** rest) {
+            if (phases) {
+                TestRootGatePhases test;
+                return QTest::qExec(&test, count, rest);
+            }
+            TestRootGate test;
+            return QTest::qExec(&test, count, rest);
+        });
 }
 
 #include "test_root_gate.moc"

@@ -15,14 +15,16 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <cstdio>
 #include <memory>
 
 using namespace orvia;
 using namespace Qt::StringLiterals;
+using orvia::testing::clickCentre;
 using orvia::testing::findItem;
+using orvia::testing::saveScreenshot;
 using orvia::testing::sceneCentre;
 using orvia::testing::sceneRect;
+using orvia::testing::typeText;
 
 namespace {
 
@@ -30,11 +32,6 @@ const QColor accent(0xFB, 0xBF, 0x24);
 const QColor white(0xFF, 0xFF, 0xFF);
 const QColor outline(0x2A, 0x2A, 0x35);
 const QColor transparent(Qt::transparent);
-
-QString screenshotDirectory()
-{
-    return QStringLiteral(ORVIA_SCREENSHOT_DIR);
-}
 
 QRgb rgb(const QColor& colour)
 {
@@ -88,7 +85,6 @@ private:
     bool tabTo(QQuickItem* target, int limit = 40);
     QVariant evaluate(QObject* scope, const QString& expression);
     void resetFocus();
-    void typeText(const char* text);
 
     std::unique_ptr<QQuickView> m_view;
 };
@@ -130,12 +126,6 @@ QVariant TestWidgets::evaluate(QObject* scope, const QString& expression)
     if (script.hasError())
         qWarning() << script.error().toString();
     return value;
-}
-
-void TestWidgets::typeText(const char* text)
-{
-    for (const char* c = text; *c; ++c)
-        QTest::keyClick(m_view.get(), *c);
 }
 
 void TestWidgets::resetFocus()
@@ -185,24 +175,17 @@ void TestWidgets::galleryScreenshots()
     QVERIFY(findItem(busy, QStringLiteral("busyIndicator")));
     const QRect lead(sceneRect(busy).topLeft() + QPoint(16, 14), QSize(26, 24));
     const auto darkPixels = [&](const QImage& image) {
-        int count = 0;
-        for (int y = lead.top(); y <= lead.bottom(); ++y) {
-            for (int x = lead.left(); x <= lead.right(); ++x)
-                count += qRed(image.pixel(x, y)) < 0x80 ? 1 : 0;
-        }
-        return count;
+        return orvia::testing::countMatching(image, lead, [](QRgb pixel) { return qRed(pixel) < 0x80; });
     };
     QImage page;
     QTRY_VERIFY2(
         (page = m_view->grabWindow(), darkPixels(page) > 20), "the busy button shows its progress circle");
-    QVERIFY(
-        orvia::testing::saveScreenshot(page, screenshotDirectory(), QStringLiteral("widgets_gallery.png")));
+    QVERIFY(saveScreenshot(page, QStringLiteral("widgets_gallery.png")));
 
     QQuickItem* button = item(QStringLiteral("filledButton"));
     QVERIFY(tabTo(button));
     const QImage focused = m_view->grabWindow();
-    QVERIFY(orvia::testing::saveScreenshot(
-        focused, screenshotDirectory(), QStringLiteral("widgets_gallery_focused.png")));
+    QVERIFY(saveScreenshot(focused, QStringLiteral("widgets_gallery_focused.png")));
 
     const QRect area = sceneRect(button);
     QCOMPARE(page.pixel(area.left() + 1, area.center().y()) & 0xFFFFFF, rgb(accent));
@@ -284,7 +267,7 @@ void TestWidgets::tabbingShowsTheFocusBorder()
 
         // A pointer press ends keyboard mode: the control keeps focus, the border goes.
         QQuickItem* target = focusTarget(control);
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, sceneCentre(target));
+        clickCentre(target);
         QVERIFY(target->hasActiveFocus());
         QCOMPARE(width(), restWidth);
     }
@@ -373,7 +356,7 @@ void TestWidgets::pointerClicks()
     QQuickItem* target = item(control);
     QVERIFY(target);
     QSignalSpy clicked(target, SIGNAL(clicked()));
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, sceneCentre(target));
+    clickCentre(target);
     QCOMPARE(clicked.count(), clicks);
 }
 
@@ -401,13 +384,12 @@ void TestWidgets::focusRingShowsOnlyForKeyboardFocus()
     QTRY_COMPARE(frame->scale(), 1.06);
     QCOMPARE(ring->scale(), 1.0);
     const QImage grown = m_view->grabWindow();
-    QVERIFY(orvia::testing::saveScreenshot(
-        grown, screenshotDirectory(), QStringLiteral("widgets_focus_ring.png")));
+    QVERIFY(saveScreenshot(grown, QStringLiteral("widgets_focus_ring.png")));
     const QRect area = sceneRect(border);
     QCOMPARE(grown.pixel(area.left() + 1, area.center().y()) & 0xFFFFFF, rgb(accent));
 
     // A pointer press ends keyboard mode: the ring goes although the tile keeps focus.
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, sceneCentre(tile));
+    clickCentre(tile);
     QVERIFY(tile->hasActiveFocus());
     QVERIFY(!ring->property("focused").toBool());
     QCOMPARE(borderColour().alpha(), 0);
@@ -455,10 +437,9 @@ void TestWidgets::focusRingFollowsTheArrowKeysInAList()
     QCOMPARE(ringed(), QList<int> { 2 });
     QCOMPARE(ringColour(2), accent);
     QCOMPARE(ringColour(0).alpha(), 0);
-    QVERIFY(orvia::testing::saveScreenshot(
-        view.grabWindow(), screenshotDirectory(), QStringLiteral("widgets_ring_list.png")));
+    QVERIFY(saveScreenshot(view.grabWindow(), QStringLiteral("widgets_ring_list.png")));
 
-    QTest::mouseClick(&view, Qt::LeftButton, {}, sceneCentre(ring(1)));
+    clickCentre(ring(1));
     QCOMPARE(view.rootObject()
                  ->findChild<QObject*>(QStringLiteral("channelList"))
                  ->property("currentIndex")
@@ -485,8 +466,7 @@ void TestWidgets::toolTipWaitsHalfASecond()
     QVERIFY(!tip->property("opened").toBool());
     QTRY_VERIFY(tip->property("opened").toBool());
     QTest::qWait(200); // the opening transition
-    QVERIFY(orvia::testing::saveScreenshot(
-        m_view->grabWindow(), screenshotDirectory(), QStringLiteral("widgets_tooltip.png")));
+    QVERIFY(saveScreenshot(m_view->grabWindow(), QStringLiteral("widgets_tooltip.png")));
     QTest::mouseMove(m_view.get(), QPoint(1270, 790));
     QTRY_VERIFY(!tip->property("visible").toBool());
 }
@@ -568,7 +548,7 @@ void TestWidgets::textFieldKeepsItsTextInStep()
     QCOMPARE(field->property("text").toString(), u"http://a"_s);
     QVERIFY(tabTo(field));
     QTest::keyClick(m_view.get(), Qt::Key_End);
-    typeText(":80");
+    typeText(m_view.get(), u":80"_s);
     QCOMPARE(wrapper->property("text").toString(), u"http://a:80"_s);
     // Set from outside again after typing: the field still follows.
     wrapper->setProperty("text", u"http://b"_s);
@@ -617,7 +597,7 @@ void TestWidgets::fieldFocusAfterTheWrapperIsGone()
     QVERIFY(evaluate(node, QStringLiteral("requestFocus()")).toBool());
     QVERIFY(field->hasActiveFocus());
     QVERIFY(node->property("hasFocus").toBool());
-    typeText("ab");
+    typeText(m_view.get(), u"ab"_s);
     QCOMPARE(field->property("text").toString(), u"ab"_s);
 
     evaluate(page, QStringLiteral("dropEditable()"));
@@ -638,7 +618,7 @@ void TestWidgets::fieldFocusAfterTheWrapperIsGone()
     QVERIFY(field);
     QVERIFY(evaluate(node, QStringLiteral("requestFocus()")).toBool());
     QVERIFY(field->hasActiveFocus());
-    typeText("c");
+    typeText(m_view.get(), u"c"_s);
     QCOMPARE(field->property("text").toString(), u"c"_s);
 }
 
@@ -670,8 +650,7 @@ void TestWidgets::confirmDialogAnswersOnce()
         overlayRoot = overlayRoot->parentItem();
 
     if (action == QLatin1String("confirmButton")) {
-        QVERIFY(orvia::testing::saveScreenshot(
-            m_view->grabWindow(), screenshotDirectory(), QStringLiteral("widgets_confirm_dialog.png")));
+        QVERIFY(saveScreenshot(m_view->grabWindow(), QStringLiteral("widgets_confirm_dialog.png")));
         const QRect window(QPoint(0, 0), m_view->size());
         const QPointF centre = popupItem->mapToScene(QPointF(popupItem->width() / 2, 0));
         QVERIFY2(qAbs(centre.x() - window.center().x()) <= 2, "the dialog is centred");
@@ -689,7 +668,7 @@ void TestWidgets::confirmDialogAnswersOnce()
     } else {
         QQuickItem* button = findItem(overlayRoot, action);
         QVERIFY(button);
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, sceneCentre(button));
+        clickCentre(button);
     }
     QTRY_VERIFY(!dialog->property("visible").toBool());
     QCoreApplication::processEvents();
@@ -712,8 +691,7 @@ void TestWidgets::menuEntryChosenOnKeyDown()
     QTest::keyClick(m_view.get(), Qt::Key_Down);
     QTest::keyClick(m_view.get(), Qt::Key_Down);
     QTRY_VERIFY(remove->property("highlighted").toBool());
-    QVERIFY(orvia::testing::saveScreenshot(
-        m_view->grabWindow(), screenshotDirectory(), QStringLiteral("widgets_menu.png")));
+    QVERIFY(saveScreenshot(m_view->grabWindow(), QStringLiteral("widgets_menu.png")));
 
     QTest::keyPress(m_view.get(), Qt::Key_Return);
     QCOMPARE(removals.count(), 1);
@@ -746,8 +724,7 @@ void TestWidgets::bottomSheetSitsAtTheBottom()
     QCOMPARE(sheet->property("x").toReal(), (windowWidth - sheetWidth) / 2.0);
     QCOMPARE(sheet->property("y").toReal() + sheet->property("height").toReal(), 800.0);
     if (windowWidth == 1280) {
-        QVERIFY(orvia::testing::saveScreenshot(
-            m_view->grabWindow(), screenshotDirectory(), QStringLiteral("widgets_bottom_sheet.png")));
+        QVERIFY(saveScreenshot(m_view->grabWindow(), QStringLiteral("widgets_bottom_sheet.png")));
     }
     QTest::keyClick(m_view.get(), Qt::Key_Escape);
     QTRY_VERIFY(!sheet->property("visible").toBool());
@@ -773,17 +750,6 @@ void TestWidgets::iconsAreSingleGlyphs()
     QVERIFY2(width > 12 && width <= 26, qPrintable(QStringLiteral("drawn %1 wide").arg(width)));
 }
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fputs(
-            "SKIP: this test opens a real window and needs an X display; run it under xvfb-run\n", stderr);
-        return 77;
-    }
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    TestWidgets test;
-    return QTest::qExec(&test, argc, argv);
-}
+ORVIA_WINDOW_TEST_MAIN(TestWidgets)
 
 #include "test_widgets.moc"

@@ -1,4 +1,5 @@
 #include "core/orientation.h"
+#include "support/quick_support.h"
 
 #include <QCoroSignal>
 #include <QCoroTimer>
@@ -390,18 +391,12 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fputs(
-            "SKIP: this test opens a real window and needs an X display; run it under xvfb-run\n", stderr);
-        return 77;
-    }
-    // As in the host: the scene graph renders through OpenGL.
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    if (argc == 3 && std::strcmp(argv[1], "--close-scenario") == 0)
-        return runCloseScenario(app, argv[2]);
-    TestWindow test;
-    return QTest::qExec(&test, argc, argv);
+    return orvia::testing::runWindowTest(argc, argv, [](QGuiApplication& app, int count, char** arguments) {
+        if (count == 3 && std::strcmp(arguments[1], "--close-scenario") == 0)
+            return runCloseScenario(app, arguments[2]);
+        TestWindow test;
+        return QTest::qExec(&test, count, arguments);
+    });
 }
 
 #include "test_window.moc"
