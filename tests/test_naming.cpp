@@ -902,8 +902,15 @@ void TestNaming::smallAlphabets()
         int minLength;
         int maxLength;
     };
+    // Then the casing of two-byte letters (the Turkish i's, dotted and
+    // dotless; ß with capital SS, ĸ and ª without a capital, µ with a Greek
+    // one, Ÿ with its small form in Latin-1), the quality tags with brackets
+    // and non-ASCII whitespace between them, "FHD" and a NUL (no kept word)
+    // and punctuation folded to spaces on both sides of the 8-byte steps.
     const Alphabet alphabets[]
-        = { { u"Aa 1", 0, 7 }, { u"A -", 8, 9 }, { u"B:\u00A0", 3, 6 }, { u"H D", 10, 10 } };
+        = { { u"Aa 1", 0, 7 }, { u"A -", 8, 9 }, { u"B:\u00A0", 3, 6 }, { u"H D", 10, 10 },
+              { u"Iı\u0130i \u00C7\u015F", 1, 5 }, { u"A\u00DF\u0138\u00FF\u0178\u00B5\u00AA \u00C9", 1, 4 },
+              { u"HD(]\u00A0 ", 5, 5 }, { QStringView(u"FHD\0", 4), 3, 5 }, { u"a.1", 7, 9 } };
     const QStringList operations
         = { QStringLiteral("parseName"), QStringLiteral("fold"), QStringLiteral("smartCase") };
     int cases = 0;

@@ -379,10 +379,42 @@ const SpecialUpper* specialUpper(char32_t c)
     return it != std::end(SpecialUpperTable) && it->from == c ? it : nullptr;
 }
 
+// Case facts of the two-byte characters (U+0080..U+07FF: Latin, Greek,
+// Cyrillic), read once from the functions below, so that names in these
+// alphabets are cased without a call into the Qt library per character.
+struct TwoByteCase {
+    char32_t lower = 0; // simple default lower-casing
+    bool letter = false; // \p{L}
+    bool upperKeeps = false; // the default upper-casing maps it to itself
+};
+
+bool isLetterSlow(char32_t c)
+{
+    return QChar::isLetter(c);
+}
+
+bool upperKeepsSlow(char32_t c)
+{
+    return QChar::toUpper(c) == c && specialUpper(c) == nullptr;
+}
+
+[[gnu::always_inline]] inline const std::array<TwoByteCase, 0x800>& twoByteCases()
+{
+    static const std::array<TwoByteCase, 0x800> table = [] {
+        std::array<TwoByteCase, 0x800> cases {};
+        for (char32_t c = 0x80; c < 0x800; ++c)
+            cases[c] = { QChar::toLower(c), isLetterSlow(c), upperKeepsSlow(c) };
+        return cases;
+    }();
+    return table;
+}
+
 // Unicode letter (\p{L}).
 inline bool isLetter(char32_t c)
 {
-    return c < 0x80 ? isAsciiAlpha(c) : QChar::isLetter(c);
+    if (c < 0x80)
+        return isAsciiAlpha(c);
+    return c < 0x800 ? twoByteCases()[c].letter : isLetterSlow(c);
 }
 
 // Whether the default upper-casing maps `c` to itself.
@@ -390,7 +422,37 @@ inline bool upperKeeps(char32_t c)
 {
     if (c < 0x80)
         return !isAsciiLower(c);
-    return QChar::toUpper(c) == c && specialUpper(c) == nullptr;
+    return c < 0x800 ? twoByteCases()[c].upperKeeps : upperKeepsSlow(c);
+}
+
+inline char32_t simpleLower(char32_t c)
+{
+    return c < 0x800 ? twoByteCases()[c].lower : QChar::toLower(c);
+}
+
+// Writes `c` (a Unicode scalar value) as UTF-8 at `p`; returns the end.
+inline char* put(char* p, char32_t c)
+{
+    if (c < 0x80) {
+        *p = char(c);
+        return p + 1;
+    }
+    if (c < 0x800) {
+        p[0] = char(0xC0 | (c >> 6));
+        p[1] = char(0x80 | (c & 0x3F));
+        return p + 2;
+    }
+    if (c < 0x10000) {
+        p[0] = char(0xE0 | (c >> 12));
+        p[1] = char(0x80 | ((c >> 6) & 0x3F));
+        p[2] = char(0x80 | (c & 0x3F));
+        return p + 3;
+    }
+    p[0] = char(0xF0 | (c >> 18));
+    p[1] = char(0x80 | ((c >> 12) & 0x3F));
+    p[2] = char(0x80 | ((c >> 6) & 0x3F));
+    p[3] = char(0x80 | (c & 0x3F));
+    return p + 4;
 }
 
 void appendUpper(std::string& out, char32_t c)
@@ -443,41 +505,53 @@ bool isFinalSigma(string_view s, size_t at, size_t after)
     return true;
 }
 
-// Appends the default lower-casing of s; with `turkish`, lowerTr's
-// replacements (I -> ı, İ -> i) come first.
-void appendLower(std::string& out, string_view s, bool turkish)
+// Bytes that lowerInto may write for `size` input bytes: an invalid byte
+// becomes U+FFFD (three bytes), "I" becomes "ı" with `turkish` (two).
+constexpr size_t lowerRoom(size_t size)
+{
+    return 3 * size;
+}
+
+// Writes the default lower-casing of s at `p` and returns the end; with
+// `turkish`, lowerTr's replacements (I -> ı, İ -> i) come first.
+char* lowerInto(char* p, string_view s, bool turkish)
 {
     for (size_t i = 0; i < s.size();) {
         const unsigned char b = byteAt(s, i);
-        if (b < 0x80 && !turkish) {
-            // A run of ASCII at once.
-            size_t end = i + 1;
-            while (end < s.size() && byteAt(s, end) < 0x80)
-                ++end;
-            const size_t at = out.size();
-            out.append(s.substr(i, end - i));
-            for (char* p = out.data() + at; p != out.data() + out.size(); ++p)
-                *p = asciiLower(*p);
-            i = end;
-            continue;
-        }
         if (b < 0x80) {
-            if (turkish && b == 'I')
-                out.append("\xC4\xB1"); // ı
-            else
-                out.push_back(asciiLower(char(b)));
+            if (turkish && b == 'I') {
+                *p++ = '\xC4'; // ı
+                *p++ = '\xB1';
+            } else {
+                *p++ = asciiLower(char(b));
+            }
             ++i;
             continue;
         }
         const size_t at = i;
-        const char32_t c = utf8::decode(s, i);
-        if (c == CapitalDottedI)
-            out.append(turkish ? "i" : "i\xCC\x87"); // full mapping: i + U+0307 COMBINING DOT ABOVE
-        else if (c == CapitalSigma)
-            utf8::append(out, isFinalSigma(s, at, i) ? SmallFinalSigma : SmallSigma);
-        else
-            utf8::append(out, QChar::toLower(c));
+        const char32_t c = next(s, i);
+        if (c == CapitalDottedI) {
+            // Full mapping: i + U+0307 COMBINING DOT ABOVE.
+            *p++ = 'i';
+            if (!turkish) {
+                *p++ = '\xCC';
+                *p++ = '\x87';
+            }
+        } else if (c == CapitalSigma) {
+            p = put(p, isFinalSigma(s, at, i) ? SmallFinalSigma : SmallSigma);
+        } else {
+            p = put(p, simpleLower(c));
+        }
     }
+    return p;
+}
+
+void appendLower(std::string& out, string_view s, bool turkish)
+{
+    const size_t base = out.size();
+    out.resize(base + lowerRoom(s.size()));
+    char* const end = lowerInto(out.data() + base, s, turkish);
+    out.resize(size_t(end - out.data()));
 }
 
 // ---- smartCase -------------------------------------------------------------
@@ -485,37 +559,71 @@ void appendLower(std::string& out, string_view s, bool turkish)
 constexpr string_view KeptWords[] = { "VIP", "PPV", "UHD", "FHD", "HEVC", "XXX", "USA", "BBC", "CNN", "MTV",
     "HBO", "NBA", "NFL", "UFC", "EPG", "VOD" };
 
-// A word of up to 4 bytes and its length in one number.
+// A word of 3 or 4 bytes and its length as one number (the bytes, the
+// first one lowest, then the length).
 constexpr std::uint64_t packWord(string_view word)
 {
     std::uint64_t packed = word.size();
-    for (const char c : word)
-        packed = (packed << 8) | static_cast<unsigned char>(c);
+    for (size_t k = word.size(); k-- > 0;)
+        packed = (packed << 8) | static_cast<unsigned char>(word[k]);
     return packed;
 }
 
-constexpr std::array<std::uint64_t, std::size(KeptWords)> makePackedKeptWords()
+// The kept words in a table of 64 slots indexed by a multiplicative hash of
+// the packed word; the multiplier is the first that gives every word its own slot.
+constexpr unsigned keptSlot(std::uint64_t packed, std::uint64_t multiplier)
 {
-    std::array<std::uint64_t, std::size(KeptWords)> packed {};
-    for (size_t i = 0; i < std::size(KeptWords); ++i)
-        packed[i] = packWord(KeptWords[i]);
-    return packed;
+    return unsigned((packed * multiplier) >> 58);
 }
-constexpr auto PackedKeptWords = makePackedKeptWords();
+
+constexpr bool separatesKeptWords(std::uint64_t multiplier)
+{
+    std::uint64_t used = 0;
+    for (const string_view word : KeptWords) {
+        const std::uint64_t bit = std::uint64_t(1) << keptSlot(packWord(word), multiplier);
+        if (used & bit)
+            return false;
+        used |= bit;
+    }
+    return true;
+}
+
+constexpr std::uint64_t findKeptMultiplier()
+{
+    // Odd candidates from a linear congruential sequence.
+    std::uint64_t multiplier = 0x9E3779B97F4A7C15ull;
+    while (!separatesKeptWords(multiplier))
+        multiplier = (multiplier * 6364136223846793005ull + 1442695040888963407ull) | 1;
+    return multiplier;
+}
+constexpr std::uint64_t KeptMultiplier = findKeptMultiplier();
+
+constexpr std::array<std::uint64_t, 64> makeKeptSlots()
+{
+    std::array<std::uint64_t, 64> slots {}; // 0: no word (a packed word holds its length)
+    for (const string_view word : KeptWords)
+        slots[keptSlot(packWord(word), KeptMultiplier)] = packWord(word);
+    return slots;
+}
+constexpr auto KeptSlots = makeKeptSlots();
 
 bool isKeptWord(string_view word)
 {
     if (word.size() != 3 && word.size() != 4)
         return false;
-    const std::uint64_t packed = packWord(word);
-    return std::find(PackedKeptWords.begin(), PackedKeptWords.end(), packed) != PackedKeptWords.end();
+    std::uint64_t packed = std::uint64_t(byteAt(word, 0)) | (std::uint64_t(byteAt(word, 1)) << 8)
+        | (std::uint64_t(byteAt(word, 2)) << 16);
+    if (word.size() == 4)
+        packed |= std::uint64_t(byteAt(word, 3)) << 24;
+    packed |= std::uint64_t(word.size()) << (8 * word.size());
+    return KeptSlots[keptSlot(packed, KeptMultiplier)] == packed;
 }
 
-// One word of an all-capitals text: kept when it has at most two characters
-// (code points), a digit or is a kept word; otherwise its first character
-// followed by the rest lower-cased.
-// Returns whether the word changed.
-bool appendSmartWord(std::string& out, string_view word, bool turkish)
+// One word of an all-capitals text, written at `p`: kept when it has at
+// most two characters (code points), a digit or is a kept word; otherwise
+// its first character followed by the rest lower-cased. Sets `changed` when
+// the word changed; returns the end.
+char* putSmartWord(char* p, string_view word, bool turkish, bool& changed)
 {
     size_t firstEnd = 0;
     size_t i = 0;
@@ -528,49 +636,49 @@ bool appendSmartWord(std::string& out, string_view word, bool turkish)
     const bool keep = count <= 2
         || std::any_of(word.begin(), word.end(), [](char c) { return isAsciiDigit(c); }) || isKeptWord(word);
     if (keep) {
-        out.append(word);
-        return false;
+        std::memcpy(p, word.data(), word.size());
+        return p + word.size();
     }
-    out.append(word.substr(0, firstEnd));
-    const size_t restAt = out.size();
-    appendLower(out, word.substr(firstEnd), turkish);
-    return string_view(out).substr(restAt) != word.substr(firstEnd);
+    std::memcpy(p, word.data(), firstEnd);
+    char* const rest = p + firstEnd;
+    char* const end = lowerInto(rest, word.substr(firstEnd), turkish);
+    changed = changed || string_view(rest, size_t(end - rest)) != word.substr(firstEnd);
+    return end;
 }
 
-// Step 4 of smartCase for ASCII text, in place in a copy: every character is
-// one byte, and lower-casing changes only A-Z.
+// Step 4 of smartCase for ASCII text: every character is one byte, and
+// lower-casing changes only A-Z. Each word is copied with the letters after
+// its first lower-cased and copied back unchanged when it is to be kept.
 string_view smartCaseAscii(string_view text, std::string& out)
 {
     const size_t n = text.size();
-    if (n == 0)
-        return text;
     char* const p = room(out, n);
-    std::memcpy(p, text.data(), n);
     bool changed = false;
-    size_t start = 0;
-    bool digit = false;
-    bool lowered = false; // some letter of the current word lower-cased
-    for (size_t i = 0; i <= n; ++i) {
-        if (i < n && p[i] != ' ') {
-            const char c = p[i];
-            digit = digit || isAsciiDigit(static_cast<unsigned char>(c));
-            if (i > start && isAsciiUpper(static_cast<unsigned char>(c))) {
-                p[i] = char(c + ('a' - 'A'));
-                lowered = true;
-            }
-            continue;
+    size_t i = 0;
+    while (i < n) {
+        const size_t start = i;
+        if (text[i] != ' ') {
+            p[i] = text[i];
+            ++i;
         }
-        // End of the word [start, i): undo when it is to be kept.
-        if (lowered) {
+        std::uint8_t rest = 0; // classes of the bytes after the first
+        for (; i < n && text[i] != ' '; ++i) {
+            const unsigned char b = byteAt(text, i);
+            const std::uint8_t cls = classOf(b);
+            rest |= cls;
+            static_assert(Upper << 2 == 'a' - 'A');
+            p[i] = char(b | ((cls & Upper) << 2));
+        }
+        if (rest & Upper) {
             const size_t length = i - start;
-            if (length <= 2 || digit || isKeptWord(text.substr(start, length)))
+            if (length <= 2 || (rest & Digit) || isAsciiDigit(byteAt(text, start))
+                || isKeptWord(text.substr(start, length)))
                 std::memcpy(p + start, text.data() + start, length);
             else
                 changed = true;
         }
-        start = i + 1;
-        digit = false;
-        lowered = false;
+        if (i < n)
+            p[i++] = ' ';
     }
     return changed ? string_view(p, n) : text;
 }
@@ -624,7 +732,7 @@ bool matchPrefix(string_view s, string_view& letters, size_t& end)
 // Writing W for \s*, O for [\(\[], C for [\)\]] and T for a tag, the suffix
 // language is  W O? W T (W C? W O? W T)* W C? W.  Read from the right it is
 // W C? W, then one or more tags, each preceded by W O? W and, when another
-// tag comes before it, by W C? W after that one. qualityStart reads it that
+// tag comes before it, by W C? W after that one. qualityMatch reads it that
 // way, taking every optional bracket and all whitespace greedily: a bracket
 // or whitespace can only be that part of the pattern. At each tag end the
 // longest matching tag is taken: the only tags ending in another tag are
@@ -774,7 +882,7 @@ size_t tagEndingAt(string_view s, size_t end)
 }
 
 // Moves `end` left over "W X? W", X being one of the two given brackets.
-size_t skipBracketBack(string_view s, size_t end, char a, char b)
+[[gnu::always_inline]] inline size_t skipBracketBack(string_view s, size_t end, char a, char b)
 {
     end = skipWhitespaceBack(s, end);
     if (end > 0 && (s[end - 1] == a || s[end - 1] == b))
@@ -782,46 +890,47 @@ size_t skipBracketBack(string_view s, size_t end, char a, char b)
     return end;
 }
 
-size_t qualityStart(string_view s)
+// Whether s[from, to), made of whitespace and brackets only, holds whitespace.
+inline bool holdsWhitespace(string_view s, size_t from, size_t to)
 {
-    size_t p = skipBracketBack(s, s.size(), ')', ']');
-    size_t best = npos;
-    while (const size_t tag = tagEndingAt(s, p)) {
-        best = skipBracketBack(s, p - tag, '(', '[');
-        p = skipBracketBack(s, best, ')', ']');
+    for (size_t k = from; k < to; ++k) {
+        if (!(classOf(byteAt(s, k)) & Bracket))
+            return true;
     }
-    return best;
+    return false;
 }
 
-// The matched quality text with "(", ")", "[", "]" removed, trimmed,
-// whitespace runs collapsed to one space and upper-cased, as a view of `out`.
-// Apart from whitespace the match holds ASCII only.
-string_view quality(std::string& out, string_view match)
+struct QualityMatch {
+    size_t start = npos; // npos when there is no match
+    string_view text; // the quality made of the match
+};
+
+// The first match of the quality pattern and the quality made of it: the
+// match with "(", ")", "[" and "]" removed, trimmed, whitespace runs
+// collapsed to one space and upper-cased. Apart from its tags the match
+// holds only whitespace and brackets, so that is the tags, upper-cased, with
+// one space between two tags wherever whitespace lies between them. It is
+// put together in `out` from the right as the tags are found; it is never
+// longer than the text.
+QualityMatch qualityMatch(string_view s, std::string& out)
 {
-    // The result is never longer than the match.
-    char* const begin = room(out, match.size());
-    char* p = begin;
-    bool pendingSpace = false;
-    for (size_t i = 0; i < match.size();) {
-        const unsigned char b = byteAt(match, i);
-        const std::uint8_t cls = classOf(b);
-        if (cls & Bracket) {
-            ++i;
-            continue;
-        }
-        if (b >= 0x80 || (cls & AsciiSpace)) {
-            // Whitespace: the quality pattern matches no other non-ASCII character.
-            pendingSpace = p != begin;
-            i += b < 0x80 ? 1 : std::max<size_t>(whitespaceAt(match, i), 1);
-            continue;
-        }
-        if (pendingSpace)
-            *p++ = ' ';
-        pendingSpace = false;
-        *p++ = asciiUpper(char(b));
-        ++i;
+    char* const end = room(out, s.size()) + s.size();
+    char* q = end;
+    QualityMatch match;
+    size_t p = skipBracketBack(s, s.size(), ')', ']');
+    size_t rightTag = npos; // start of the tag found before (to the right)
+    while (const size_t tag = tagEndingAt(s, p)) {
+        if (rightTag != npos && holdsWhitespace(s, p, rightTag))
+            *--q = ' ';
+        rightTag = p - tag;
+        q -= tag;
+        for (size_t k = 0; k < tag; ++k)
+            q[k] = asciiUpper(s[rightTag + k]);
+        match.start = skipBracketBack(s, rightTag, '(', '[');
+        p = skipBracketBack(s, match.start, ')', ']');
     }
-    return { begin, size_t(p - begin) };
+    match.text = string_view(q, size_t(end - q));
+    return match;
 }
 
 // ---- Clean-up of the remaining name ----------------------------------------
@@ -985,7 +1094,8 @@ AsciiShape asciiShape(string_view s)
     std::uint64_t whitespaceLead = 0;
     forEachWord(
         s, [&](std::uint64_t x, size_t at) __attribute__((always_inline)) {
-            high |= x & Highs;
+            const std::uint64_t highBits = x & Highs;
+            high |= highBits;
             control |= (x - Ones * 0x20) & ~x & Highs; // bytes below 0x20
             lower |= betweenBits(x, 'a' - 1, 'z' + 1);
             upper |= betweenBits(x, 'A' - 1, 'Z' + 1);
@@ -993,8 +1103,9 @@ AsciiShape asciiShape(string_view s)
             doubleSpace |= spaces & (spaces >> 8);
             if (at > 0 && s[at - 1] == ' ' && s[at] == ' ')
                 doubleSpace |= 1;
-            whitespaceLead |= equalBits(x, 0xC2) | equalBits(x, 0xE1) | equalBits(x, 0xE2)
-                | equalBits(x, 0xE3) | equalBits(x, 0xEF);
+            if (highBits != 0)
+                whitespaceLead |= equalBits(x, 0xC2) | equalBits(x, 0xE1) | equalBits(x, 0xE2)
+                    | equalBits(x, 0xE3) | equalBits(x, 0xEF);
         });
     return { (control | doubleSpace | whitespaceLead) == 0, high == 0, lower != 0, upper != 0 };
 }
@@ -1309,7 +1420,7 @@ std::string_view smartCaseUtf8(std::string_view text, std::string& out)
             continue;
         }
         ascii = false;
-        const char32_t c = utf8::decode(text, i);
+        const char32_t c = next(text, i);
         if (c == CapitalDottedI) {
             turkish = true;
             hasLetter = true;
@@ -1324,20 +1435,21 @@ std::string_view smartCaseUtf8(std::string_view text, std::string& out)
     if (ascii)
         return smartCaseAscii(text, out);
 
-    out.clear();
+    char* const begin = room(out, lowerRoom(text.size()));
+    char* p = begin;
     bool changed = false;
     size_t start = 0;
     while (true) {
         size_t end = text.find(' ', start);
         if (end == npos)
             end = text.size();
-        changed = appendSmartWord(out, text.substr(start, end - start), turkish) || changed;
+        p = putSmartWord(p, text.substr(start, end - start), turkish, changed);
         if (end == text.size())
             break;
-        out.push_back(' ');
+        *p++ = ' ';
         start = end + 1;
     }
-    return changed ? string_view(out) : text;
+    return changed ? string_view(begin, size_t(p - begin)) : text;
 }
 
 void upperTrUtf8(std::string_view text, std::string& out)
@@ -1373,10 +1485,10 @@ ParsedNameUtf8 parseNameUtf8(std::string_view raw, bool stripQuality, NameScratc
     }
 
     if (stripQuality) {
-        const size_t start = qualityStart(text);
-        if (start != npos && start > 0) {
-            result.quality = quality(scratch.quality, text.substr(start));
-            text = text.substr(0, start);
+        const QualityMatch match = qualityMatch(text, scratch.quality);
+        if (match.start != npos && match.start > 0) {
+            result.quality = match.text;
+            text = text.substr(0, match.start);
         }
     }
 
@@ -1435,6 +1547,7 @@ std::size_t foldForSearchUtf8(std::string_view text, char* out)
     // result needs at most two bytes per input byte.
     char* const begin = out;
     char* p = begin;
+    bool afterSpace = true; // at the start or after a space
     for (size_t i = 0; i < text.size();) {
         const unsigned char b = byteAt(text, i);
         char folded;
@@ -1445,16 +1558,18 @@ std::size_t foldForSearchUtf8(std::string_view text, char* out)
             const char32_t c = next(text, i);
             folded = c < FoldMap.size() ? FoldMap[c] : c == KelvinSign ? 'k' : 0;
         }
-        if (folded == 0) {
-            // One space for the run, none at the start; one at the end is dropped below.
-            if (p != begin && p[-1] != ' ')
-                *p++ = ' ';
-        } else if (folded == 'S') {
+        if (folded == 'S') {
             *p++ = 's';
             *p++ = 's';
-        } else {
-            *p++ = folded;
+            afterSpace = false;
+            continue;
         }
+        // One space for a run of other characters, none at the start (one
+        // at the end is dropped below); written without branching on them.
+        const bool other = folded == 0;
+        *p = other ? ' ' : folded;
+        p += !(other && afterSpace);
+        afterSpace = other;
     }
     if (p != begin && p[-1] == ' ')
         --p;

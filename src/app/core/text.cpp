@@ -4,7 +4,7 @@
 
 namespace orvia {
 
-char* TextPool::allocate(std::size_t size)
+char* TextPool::allocateInNewBlock(std::size_t size)
 {
     m_used += size;
     if (size > BlockSize / 4) {
@@ -13,26 +13,11 @@ char* TextPool::allocate(std::size_t size)
         m_lastInBlock = false;
         return m_blocks.back().get();
     }
-    if (size > m_left) {
-        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(BlockSize));
-        m_cursor = m_blocks.back().get();
-        m_left = BlockSize;
-    }
-    char* out = m_cursor;
-    m_cursor += size;
-    m_left -= size;
+    m_blocks.push_back(std::make_unique_for_overwrite<char[]>(BlockSize));
+    m_cursor = m_blocks.back().get() + size;
+    m_left = BlockSize - size;
     m_lastInBlock = true;
-    return out;
-}
-
-void TextPool::giveBack(std::size_t unused)
-{
-    m_used -= unused;
-    // A string with a block of its own keeps the block; only the count shrinks.
-    if (m_lastInBlock) {
-        m_cursor -= unused;
-        m_left += unused;
-    }
+    return m_blocks.back().get();
 }
 
 Text TextPool::store(std::string_view bytes)

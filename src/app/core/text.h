@@ -50,13 +50,33 @@ public:
 
     Text store(std::string_view bytes);
     // Reserves `size` bytes for the caller to fill; the returned text covers them.
-    char* allocate(std::size_t size);
+    char* allocate(std::size_t size)
+    {
+        if (size > m_left || size > BlockSize / 4)
+            return allocateInNewBlock(size);
+        m_used += size;
+        char* out = m_cursor;
+        m_cursor += size;
+        m_left -= size;
+        m_lastInBlock = true;
+        return out;
+    }
     // Returns the last `unused` bytes of the most recent allocate() to the pool.
-    void giveBack(std::size_t unused);
+    void giveBack(std::size_t unused)
+    {
+        m_used -= unused;
+        // A string with a block of its own keeps the block; only the count shrinks.
+        if (m_lastInBlock) {
+            m_cursor -= unused;
+            m_left += unused;
+        }
+    }
 
     std::size_t bytesUsed() const { return m_used; }
 
 private:
+    char* allocateInNewBlock(std::size_t size);
+
     static constexpr std::size_t BlockSize = 64 * 1024;
     std::vector<std::unique_ptr<char[]>> m_blocks;
     char* m_cursor = nullptr;

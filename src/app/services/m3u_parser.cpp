@@ -279,11 +279,15 @@ ExtInfScan scanToLineEnd(const char* p, std::size_t left, AttributeMatcher& matc
         }
         masks.quotes &= valid;
         masks.commas &= valid;
-        const std::uint32_t inside = prefixXor(masks.quotes) ^ insideCarry;
-        const std::uint32_t outside = masks.commas & ~inside;
-        if (outside)
-            lastComma = qsizetype(b) + 31 - std::countl_zero(outside);
-        insideCarry = 0u - (inside >> 31);
+        // Most blocks hold no comma: the quote prefix is worked out only
+        // where one is, the block's quote parity carries on either way.
+        if (masks.commas) {
+            const std::uint32_t inside = prefixXor(masks.quotes) ^ insideCarry;
+            const std::uint32_t outside = masks.commas & ~inside;
+            if (outside)
+                lastComma = qsizetype(b) + 31 - std::countl_zero(outside);
+        }
+        insideCarry ^= 0u - std::uint32_t(__builtin_parity(masks.quotes));
         for (std::uint32_t q = masks.quotes; q; q &= q - 1)
             matcher.quoteAt(b + std::size_t(std::countr_zero(q)));
         if (last)
@@ -299,7 +303,7 @@ std::optional<qint64> readInteger(std::string_view text)
 }
 
 // Cuts to MaxNameBytes without splitting a UTF-8 sequence.
-Text bounded(Text text)
+inline Text bounded(Text text)
 {
     if (text.size() <= M3uParser::MaxNameBytes)
         return text;
@@ -308,6 +312,16 @@ Text bounded(Text text)
     for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(p[cut]) & 0xC0) == 0x80; ++back)
         --cut;
     return Text(std::string_view(p, cut));
+}
+
+// A separator row starts with whitespace or a mark, never with an ASCII
+// letter or digit: most titles are ruled out by their first byte here.
+inline bool maySeparate(std::string_view title)
+{
+    if (title.empty())
+        return true;
+    const auto b = static_cast<unsigned char>(title.front());
+    return !((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9'));
 }
 
 class Builder {
@@ -365,7 +379,7 @@ private:
     static constexpr std::size_t EstimateAfter = 512;
 
     // An "#EXTINF" line already scanned: its attributes and last comma outside quotes.
-    void extInf(std::string_view line, const Attributes& attributes, qsizetype comma)
+    [[gnu::always_inline]] void extInf(std::string_view line, const Attributes& attributes, qsizetype comma)
     {
         m_pending = attributes;
         m_hasPending = true;
@@ -378,10 +392,10 @@ private:
         if (!m_hasPending)
             return;
         m_hasPending = false;
-        const Attributes attributes = m_pending;
+        const Attributes& attributes = m_pending; // left alone until the next "#EXTINF"
         const Text title = m_pendingTitle;
         m_pendingTitle = Text::absent();
-        if (isSeparatorNameUtf8(title.view()))
+        if (maySeparate(title.view()) && isSeparatorNameUtf8(title.view()))
             return;
 
         const auto [categoryIndex, group] = category(bounded(groupOf(attributes)));
