@@ -160,6 +160,14 @@ void TestM3uParser::parse_data()
         << lines({ R"(#EXTINF:-1 group-title="Sports",----- SPORTS -----)", "http://s/0",
                R"(#EXTINF:-1 group-title="News",CNN)", "http://s/1" })
         << QStringList { u"m1|1|CNN|-|News|http://s/1"_s } << QStringList { u"News:1"_s };
+    // The parser rules titles out by their first byte before the full test:
+    // a separator may start with any mark or with non-ASCII whitespace.
+    QTest::addRow("separators of every mark") << lines({ "#EXTINF:-1,### A ###", "http://s/0",
+        "#EXTINF:-1,=== B ===", "http://s/0", "#EXTINF:-1,*** C ***", "http://s/0", "#EXTINF:-1,~~~ D ~~~",
+        "http://s/0", "#EXTINF:-1,___ E ___", "http://s/0", "#EXTINF:-1,||| F |||", "http://s/0",
+        "#EXTINF:-1,\u2022\u2022\u2022 G", "http://s/0", "#EXTINF:-1,\u00A0--- H ---", "http://s/0",
+        "#EXTINF:-1,[X] ---", "http://s/1" }) << QStringList { u"m1|1|[X] ---|-|Diğer|http://s/1"_s }
+                                              << QStringList { u"Diğer:1"_s };
     QTest::addRow("dashed tvg-name with an empty title is a channel")
         << lines({ R"(#EXTINF:-1 tvg-name="-----",)", "http://s/1" })
         << QStringList { u"m1|1|-----|-|Diğer|http://s/1"_s } << QStringList { u"Diğer:1"_s };

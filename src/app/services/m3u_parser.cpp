@@ -29,9 +29,12 @@ constexpr std::string_view DefaultGroup = "Diğer";
 constexpr std::string_view ExtInf = "#EXTINF";
 constexpr std::string_view ExtGrp = "#EXTGRP:";
 
+// ' ' and \t \n \v \f \r; most bytes are ruled out by the first comparison.
+constexpr std::uint64_t AsciiSpaces = (std::uint64_t(1) << ' ') | (std::uint64_t(0x1F) << 0x09);
+
 constexpr bool isAsciiSpace(unsigned char c)
 {
-    return c == ' ' || (c >= 0x09 && c <= 0x0D);
+    return c <= ' ' && ((AsciiSpaces >> c) & 1) != 0;
 }
 
 // Same result as utf8::trim; ASCII ends are handled here, the decoder runs
@@ -280,16 +283,18 @@ ExtInfScan scanToLineEnd(const char* p, std::size_t left, AttributeMatcher& matc
         masks.quotes &= valid;
         masks.commas &= valid;
         // Most blocks hold no comma: the quote prefix is worked out only
-        // where one is, the block's quote parity carries on either way.
+        // where one is, the quote parity carries on either way.
         if (masks.commas) {
             const std::uint32_t inside = prefixXor(masks.quotes) ^ insideCarry;
             const std::uint32_t outside = masks.commas & ~inside;
             if (outside)
                 lastComma = qsizetype(b) + 31 - std::countl_zero(outside);
         }
-        insideCarry ^= 0u - std::uint32_t(__builtin_parity(masks.quotes));
-        for (std::uint32_t q = masks.quotes; q; q &= q - 1)
+        // Each quote flips the carry: cheaper than a parity without POPCNT.
+        for (std::uint32_t q = masks.quotes; q; q &= q - 1) {
             matcher.quoteAt(b + std::size_t(std::countr_zero(q)));
+            insideCarry = ~insideCarry;
+        }
         if (last)
             return { end, lastComma };
     }
@@ -314,14 +319,21 @@ inline Text bounded(Text text)
     return Text(std::string_view(p, cut));
 }
 
-// A separator row starts with whitespace or a mark, never with an ASCII
-// letter or digit: most titles are ruled out by their first byte here.
+// A separator row starts with whitespace or a mark (one of "#=-*~_|" or
+// U+2022): a title whose first byte is ASCII and neither is ruled out here,
+// as most are. Non-ASCII first bytes are left to the full test.
+constexpr std::array<bool, 256> SeparatorStarts = [] {
+    std::array<bool, 256> table {};
+    for (int c = 0; c < 256; ++c)
+        table[c] = c >= 0x80 || isAsciiSpace(static_cast<unsigned char>(c));
+    for (const char c : std::string_view("#=-*~_|"))
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
 inline bool maySeparate(std::string_view title)
 {
-    if (title.empty())
-        return true;
-    const auto b = static_cast<unsigned char>(title.front());
-    return !((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9'));
+    return title.empty() || SeparatorStarts[static_cast<unsigned char>(title.front())];
 }
 
 class Builder {
