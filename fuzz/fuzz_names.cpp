@@ -1,9 +1,9 @@
 // Fuzz target for the name functions (core/naming.h).
 //
 // Every UTF-8 and QString form runs on the input and its results are checked
-// for the properties the Part promises. When the input is valid UTF-8, every
+// for the properties the name rules promise. When the input is valid UTF-8, every
 // function is also compared with the QRegularExpression reference of
-// tests/reference/, which transcribes the Part's patterns and steps.
+// tests/reference/, which transcribes the rules' patterns and steps.
 
 #include "core/naming.h"
 #include "core/utf8.h"
@@ -20,6 +20,7 @@
 #include <string_view>
 
 using namespace orvia;
+namespace ref = orvia::reference;
 
 namespace {
 
@@ -63,23 +64,6 @@ void require(bool condition, const char* what, std::string_view input)
         fail(what, input);
 }
 
-// Decodes like the UTF-8 forms do and keeps a leading U+FEFF (which
-// QString::fromUtf8 would drop as a byte-order mark).
-QString toQString(std::string_view bytes)
-{
-    QString out;
-    for (std::size_t i = 0; i < bytes.size();) {
-        const char32_t c = utf8::decode(bytes, i);
-        if (c > 0xFFFF) {
-            out.append(QChar(QChar::highSurrogate(c)));
-            out.append(QChar(QChar::lowSurrogate(c)));
-        } else {
-            out.append(QChar(char16_t(c)));
-        }
-    }
-    return out;
-}
-
 bool isValidUtf8(std::string_view bytes)
 {
     for (std::size_t i = 0; i < bytes.size();) {
@@ -116,26 +100,6 @@ void checkFolded(std::string_view key, std::string_view input)
         require(alphanumeric || (c == ' ' && i > 0 && i + 1 < key.size() && key[i - 1] != ' '),
             "folded key holds something other than a-z, 0-9 and single inner spaces", input);
     }
-}
-
-ParsedName fromUtf8Form(const ParsedNameUtf8& p)
-{
-    ParsedName out { toQString(p.name), std::nullopt, std::nullopt };
-    if (p.hasPrefix())
-        out.prefix = toQString(p.prefix);
-    if (p.hasQuality())
-        out.quality = toQString(p.quality);
-    return out;
-}
-
-Title fromUtf8Form(const TitleUtf8& t)
-{
-    Title out { toQString(t.name), std::nullopt, std::nullopt };
-    if (t.year != 0)
-        out.year = t.year;
-    if (!t.quality.empty())
-        out.quality = toQString(t.quality);
-    return out;
 }
 
 QString describe(const ParsedName& p)
@@ -218,13 +182,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sink += buffer.size();
 
     // ---- The QString forms on the same text.
-    const QString text = toQString(input);
+    const QString text = ref::fromUtf8Form(input);
     const ParsedName viaQString = parseName(text);
     const Title titleViaQString = Title::parse(text);
     const QString folded = foldForSearch(text);
     sink += std::size_t(viaQString.name.size() + titleViaQString.name.size() + folded.size());
     compare("QString parseName vs UTF-8 form", input, viaQString,
-        fromUtf8Form(parseNameUtf8(input, true, scratch)));
+        ref::fromUtf8Form(parseNameUtf8(input, true, scratch)));
     std::string key;
     foldForSearchUtf8(input, key);
     compare("QString foldForSearch vs UTF-8 form", input, folded,
@@ -232,13 +196,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // ---- Against the reference, for valid UTF-8.
     if (size <= MaxReferenceInput && isValidUtf8(input)) {
-        namespace ref = orvia::reference;
         referenceFailed = false;
         ref::clearEngineGaveUp();
-        compare("parseName", input, fromUtf8Form(parseNameUtf8(input, true, scratch)), ref::parseName(text));
-        compare("parseName without quality", input, fromUtf8Form(parseNameUtf8(input, false, scratch)),
+        compare(
+            "parseName", input, ref::fromUtf8Form(parseNameUtf8(input, true, scratch)), ref::parseName(text));
+        compare("parseName without quality", input, ref::fromUtf8Form(parseNameUtf8(input, false, scratch)),
             ref::parseName(text, false));
-        compare("Title.parse", input, fromUtf8Form(parseTitleUtf8(input, scratch)), ref::parseTitle(text));
+        compare(
+            "Title.parse", input, ref::fromUtf8Form(parseTitleUtf8(input, scratch)), ref::parseTitle(text));
         compare("Title.parse (QString)", input, titleViaQString, ref::parseTitle(text));
         compare("smartCase", input, smartCase(text), ref::smartCase(text));
         compare("upperTr", input, upperTr(text), ref::upperTr(text));

@@ -1,6 +1,6 @@
 // Name normalisation and search folding : the hand-written matchers
 // of core/naming.cpp, through their QString and UTF-8 forms, against the
-// Part's edge cases and against the QRegularExpression reference in
+// rules' edge cases and against the QRegularExpression reference in
 // tests/reference/.
 
 #include "core/naming.h"
@@ -69,18 +69,7 @@ bool isValidUtf8(std::string_view bytes)
 // UTF-8 to QString without dropping a leading U+FEFF.
 QString qs(std::string_view bytes)
 {
-    const std::string valid = sanitize(bytes);
-    QString out;
-    for (std::size_t i = 0; i < valid.size();) {
-        const char32_t c = utf8::decode(valid, i);
-        if (c > 0xFFFF) {
-            out.append(QChar(QChar::highSurrogate(c)));
-            out.append(QChar(QChar::lowSurrogate(c)));
-        } else {
-            out.append(QChar(char16_t(c)));
-        }
-    }
-    return out;
+    return reference::fromUtf8Form(bytes);
 }
 
 // Test texts are UTF-8 literals; unlike QString::fromUtf8 this keeps a leading U+FEFF.
@@ -132,26 +121,6 @@ QString describe(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-ParsedName fromUtf8Form(const ParsedNameUtf8& p)
-{
-    ParsedName out { qs(p.name), std::nullopt, std::nullopt };
-    if (p.hasPrefix())
-        out.prefix = qs(p.prefix);
-    if (p.hasQuality())
-        out.quality = qs(p.quality);
-    return out;
-}
-
-Title fromUtf8Form(const TitleUtf8& t)
-{
-    Title out { qs(t.name), std::nullopt, std::nullopt };
-    if (t.year != 0)
-        out.year = t.year;
-    if (!t.quality.empty())
-        out.quality = qs(t.quality);
-    return out;
-}
-
 // ---- The operations, three ways -----------------------------------------------
 
 const QStringList Operations = { QStringLiteral("parseName"), QStringLiteral("parseNameKeepQuality"),
@@ -185,11 +154,11 @@ QString runUtf8(const QString& op, std::string_view input)
 {
     static NameScratch scratch;
     if (op == u"parseName")
-        return describe(fromUtf8Form(parseNameUtf8(input, true, scratch)));
+        return describe(reference::fromUtf8Form(parseNameUtf8(input, true, scratch)));
     if (op == u"parseNameKeepQuality")
-        return describe(fromUtf8Form(parseNameUtf8(input, false, scratch)));
+        return describe(reference::fromUtf8Form(parseNameUtf8(input, false, scratch)));
     if (op == u"title")
-        return describe(fromUtf8Form(parseTitleUtf8(input, scratch)));
+        return describe(reference::fromUtf8Form(parseTitleUtf8(input, scratch)));
     std::string out = "previous";
     if (op == u"smartCase")
         return qs(smartCaseUtf8(input, out));
@@ -463,7 +432,7 @@ private Q_SLOTS:
     void throughput();
 };
 
-// ---- The edge cases of the Part ------------------------------------------------------
+// ---- The edge cases of the rules -----------------------------------------------------
 
 void TestNaming::edgeCases_data()
 {

@@ -1,5 +1,7 @@
 #include "naming_reference.h"
 
+#include "core/utf8.h"
+
 #include <QHash>
 #include <QList>
 #include <QStringList>
@@ -377,6 +379,41 @@ QString foldForSearch(const QString& text)
     // 3.
     out.replace(nonAlphanumeric, QStringLiteral(" "));
     return trimmed(out);
+}
+
+QString fromUtf8Form(std::string_view bytes)
+{
+    QString out;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const char32_t c = utf8::decode(bytes, i);
+        if (c > 0xFFFF) {
+            out.append(QChar(QChar::highSurrogate(c)));
+            out.append(QChar(QChar::lowSurrogate(c)));
+        } else {
+            out.append(QChar(char16_t(c)));
+        }
+    }
+    return out;
+}
+
+ParsedName fromUtf8Form(const ParsedNameUtf8& parsed)
+{
+    ParsedName out { fromUtf8Form(parsed.name), std::nullopt, std::nullopt };
+    if (parsed.hasPrefix())
+        out.prefix = fromUtf8Form(parsed.prefix);
+    if (parsed.hasQuality())
+        out.quality = fromUtf8Form(parsed.quality);
+    return out;
+}
+
+Title fromUtf8Form(const TitleUtf8& title)
+{
+    Title out { fromUtf8Form(title.name), std::nullopt, std::nullopt };
+    if (title.year != 0)
+        out.year = title.year;
+    if (!title.quality.empty())
+        out.quality = fromUtf8Form(title.quality);
+    return out;
 }
 
 } // namespace orvia::reference

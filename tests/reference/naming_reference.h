@@ -6,14 +6,16 @@
 #include <QString>
 #include <QStringView>
 
+#include <string_view>
+
 // Reference implementation of name normalisation and search folding,
 // used only by the tests and the fuzzer to check the hand-written
 // matchers of src/app/core/naming.cpp.
 //
-// It is a plain transcription: the patterns exactly as the Part writes them
+// It is a plain transcription: the patterns exactly as the name rules write them
 // (ECMAScript syntax; the quality pattern with its one mend, "FHD\+?"),
 // translated mechanically to PCRE2 by `translate`, and the algorithm steps in
-// the Part's order on QString. It is slow and allocates freely.
+// the rules' order on QString. It is slow and allocates freely.
 namespace orvia::reference {
 
 namespace patterns {
@@ -21,7 +23,7 @@ inline constexpr QStringView Separator
     = u"^\\s*([#=\\-\\*~_\u2022|]{3,}).*\\1?\\s*$|^\\s*[#=\\-\\*~_\u2022]{3,}";
 inline constexpr QStringView Adult
     = u"\\b(xxx|adult|18\\s*\\+|\\+\\s*18|yetiskin|erotik|porn)"; // case-insensitive
-// The Part writes "FHD|HD\+?"; the mend makes it "FHD\+?|HD\+?" so "FHD+" keeps its F.
+// The rules write "FHD|HD\+?"; the mend makes it "FHD\+?|HD\+?" so "FHD+" keeps its F.
 inline constexpr QStringView Quality
     = u"(?:\\s*[\\(\\[]?\\s*(?:UHD|4K|8K|FHD\\+?|HD\\+?|SD|HEVC|H\\.?265|H\\.?264|"
       u"1080P|720P|2160P|50FPS|60FPS|RAW|YEDEK|BACKUP)\\s*[\\)\\]]?)+\\s*$"; // case-insensitive
@@ -75,6 +77,13 @@ QString trimmed(const QString& text);
 // the Final_Sigma condition (Unicode 3.13, table 3-17), which Qt leaves out.
 QString defaultUpper(const QString& text);
 QString defaultLower(const QString& text);
+
+// Decodes bytes as the UTF-8 forms read them (invalid sequences as U+FFFD)
+// and keeps a leading U+FEFF, which QString::fromUtf8 drops as a byte-order mark.
+QString fromUtf8Form(std::string_view bytes);
+// The QString form of a result of the UTF-8 forms.
+ParsedName fromUtf8Form(const ParsedNameUtf8& parsed);
+Title fromUtf8Form(const TitleUtf8& title);
 
 ParsedName parseName(const QString& raw, bool stripQuality = true);
 Title parseTitle(const QString& raw);
