@@ -364,16 +364,23 @@ std::map<std::string, std::string> providerAnswers()
     };
 }
 
+// The benchmark's Xtream account on the loopback provider.
+PlaylistSource accountAt(int port)
+{
+    PlaylistSource source;
+    source.type = SourceType::xtream;
+    source.url = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    source.username = QStringLiteral("bench");
+    source.password = QStringLiteral("bench");
+    return source;
+}
+
 void BM_LoadLiveCatalogue(benchmark::State& state)
 {
     const LoopbackProvider provider(providerAnswers());
     QNetworkAccessManager http;
     const CatalogLoader loader(&http);
-    PlaylistSource source;
-    source.type = SourceType::xtream;
-    source.url = QStringLiteral("http://127.0.0.1:%1").arg(provider.port());
-    source.username = QStringLiteral("bench");
-    source.password = QStringLiteral("bench");
+    const PlaylistSource source = accountAt(provider.port());
 
     // The first load of the process meets no memory left over from an
     // earlier one; later loads partly reuse what the allocator kept.
@@ -550,11 +557,7 @@ void BM_IndexLiveCatalogue(benchmark::State& state)
     const LoopbackProvider provider(providerAnswers());
     QNetworkAccessManager http;
     const CatalogLoader loader(&http);
-    PlaylistSource source;
-    source.type = SourceType::xtream;
-    source.url = QStringLiteral("http://127.0.0.1:%1").arg(provider.port());
-    source.username = QStringLiteral("bench");
-    source.password = QStringLiteral("bench");
+    const PlaylistSource source = accountAt(provider.port());
     QEventLoop loop;
     LoadResult loaded;
     QCoro::Task<void> driver = drive(loader.load(source), &loaded, &loop);
