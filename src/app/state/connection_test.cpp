@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/formatters.h"
 #include "services/network_errors.h"
+#include "services/reply_ptr.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -21,12 +22,6 @@ namespace orvia {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A reply or manager may be released from within one of its own signals; it
-// goes from the event loop instead.
-struct Later {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
 
 bool isFollowedRedirect(const QNetworkReply& reply, int status)
 {
@@ -88,10 +83,10 @@ QCoro::Task<ConnectionResult> probeM3u(QUrl url, std::chrono::milliseconds limit
 {
     QElapsedTimer clock;
     clock.start();
-    const std::unique_ptr<QNetworkAccessManager, Later> http(new QNetworkAccessManager);
+    const std::unique_ptr<QNetworkAccessManager, DeleteLater> http(new QNetworkAccessManager);
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, QString(u"Orvia/"_s + AppConfig::appVersion()));
-    const std::unique_ptr<QNetworkReply, Later> reply(http->get(request));
+    const ReplyPtr reply(http->get(request));
     HeaderWait wait(*reply, limit, clock);
     auto settled = qCoro(&wait, &HeaderWait::settled);
     co_await std::move(settled);
