@@ -3,7 +3,7 @@
 //   bench_m3u --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include "corpus_generator.h"
 
-#include "services/m3u_parser.h"
+#include "core/m3u_parser.h"
 
 #include <benchmark/benchmark.h>
 

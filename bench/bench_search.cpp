@@ -6,7 +6,7 @@
 #include "corpus_generator.h"
 
 #include "core/library.h"
-#include "services/m3u_parser.h"
+#include "core/m3u_parser.h"
 
 #include <benchmark/benchmark.h>
 

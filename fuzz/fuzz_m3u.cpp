@@ -1,7 +1,7 @@
 // libFuzzer entry point: any bytes through the M3U parser, then every record's
 // members, derived ones included, read back byte by byte so the sanitizers
 // see each view. A broken invariant traps.
-#include "services/m3u_parser.h"
+#include "core/m3u_parser.h"
 
 #include <QByteArray>
 #include <QSet>

@@ -1,6 +1,6 @@
 #include "core/config.h"
 #include "core/errors.h"
-#include "services/logging.h"
+#include "core/logging.h"
 #include "services/network_errors.h"
 
 #include <QCoroNetworkReply>

@@ -1,5 +1,5 @@
 #include "core/library.h"
-#include "services/m3u_parser.h"
+#include "core/m3u_parser.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "services/m3u_parser.h"
-#include "services/m3u_scan.h"
+#include "core/m3u_parser.h"
+#include "core/m3u_scan.h"
 
 #include <QRandomGenerator>
 #include <QSet>

@@ -1,10 +1,10 @@
 #include "await_task.h"
 #include "core/config.h"
-#include "core/orientation.h"
 #include "quick_support.h"
 #include "state/app_state.h"
 #include "state/lifecycle.h"
 #include "state_fixtures.h"
+#include "window/orientation.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,5 +1,5 @@
-#include "core/orientation.h"
 #include "support/quick_support.h"
+#include "window/orientation.h"
 
 #include <QCoroSignal>
 #include <QCoroTimer>

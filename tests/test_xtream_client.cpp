@@ -9,7 +9,7 @@
 #include "xtream_test_helpers.h"
 
 #include "core/errors.h"
-#include "services/logging.h"
+#include "core/logging.h"
 #include "services/xtream_client.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "app_main.h"
 
-#include "core/orientation.h"
-#include "services/logging.h"
+#include "core/logging.h"
+#include "window/orientation.h"
 
 #include <QGuiApplication>
 #include <QLocale>

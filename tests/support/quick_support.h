@@ -4,9 +4,9 @@
 // and starting the real application root in one.
 
 #include "app_main.h"
+#include "manual_clock.h"
 #include "services/key_value.h"
 #include "state/app_state.h"
-#include "state/clock.h"
 #include "state/lifecycle.h"
 
 #include <QDir>

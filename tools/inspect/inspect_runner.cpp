@@ -7,7 +7,7 @@
 #include "xtream_folder.h"
 
 #include "core/library.h"
-#include "services/m3u_parser.h"
+#include "core/m3u_parser.h"
 
 #include <QFile>
 #include <QFileInfo>

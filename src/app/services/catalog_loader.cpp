@@ -1,10 +1,10 @@
 #include "services/catalog_loader.h"
 
 #include "core/errors.h"
+#include "core/logging.h"
+#include "core/m3u_parser.h"
 #include "core/utf8.h"
 #include "services/http_transfer.h"
-#include "services/logging.h"
-#include "services/m3u_parser.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 #include "services/http_transfer.h"
 
 #include "core/errors.h"
-#include "services/logging.h"
+#include "core/logging.h"
 #include "services/network_errors.h"
 
 #include <QCoroSignal>

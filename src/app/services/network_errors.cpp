@@ -1,7 +1,7 @@
 #include "services/network_errors.h"
 
 #include "core/errors.h"
-#include "services/logging.h"
+#include "core/logging.h"
 
 #include <QJsonParseError>
 #include <QNetworkAccessManager>

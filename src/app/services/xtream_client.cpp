@@ -1,9 +1,9 @@
 #include "services/xtream_client.h"
 
 #include "core/errors.h"
+#include "core/logging.h"
 #include "core/utf8.h"
 #include "services/http_transfer.h"
-#include "services/logging.h"
 #include "services/xtream_reader.h"
 
 #include <QCoroFuture>

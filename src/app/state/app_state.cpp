@@ -1,11 +1,11 @@
 #include "state/app_state.h"
 
 #include "core/errors.h"
+#include "core/logging.h"
 #include "services/app_prefs.h"
 #include "services/catalog_loader.h"
 #include "services/key_value.h"
 #include "services/library_prefs.h"
-#include "services/logging.h"
 #include "services/prefs_store.h"
 #include "services/storage.h"
 #include "state/lifecycle.h"

@@ -1,4 +1,4 @@
-#include "services/logging.h"
+#include "core/logging.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "core/orientation.h"
+#include "window/orientation.h"
 
-#include "services/logging.h"
+#include "core/logging.h"
 
 #include <QCoreApplication>
 #include <QEvent>

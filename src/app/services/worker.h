@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QCoroFuture>
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <QCoroTask>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace orvia {
+
+namespace detail {
+
+template <class Result> struct WorkerOutcome {
+    std::optional<Result> value;
+    std::exception_ptr error;
+};
+
+} // namespace detail
+
+// Runs `work` on the global thread pool and resumes the awaiting coroutine on
+// its own thread with the result, or raises there what `work` raised. `work`
+// owns everything it touches (it is moved to the worker): it must not share
+// mutable state with the awaiting thread. The result is moved back whole, so
+// a record handed over is complete before the awaiting thread sees it.
+template <class Work, class Result = std::invoke_result_t<Work&>> QCoro::Task<Result> onWorker(Work work)
+{
+    static_assert(!std::is_void_v<Result>, "a worker hands back a value");
+    auto promise = std::make_shared<QPromise<detail::WorkerOutcome<Result>>>();
+    QFuture<detail::WorkerOutcome<Result>> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
+        detail::WorkerOutcome<Result> outcome;
+        try {
+            outcome.value.emplace(work());
+        } catch (...) {
+            outcome.error = std::current_exception();
+        }
+        promise->addResult(std::move(outcome));
+        promise->finish();
+    });
+    detail::WorkerOutcome<Result> outcome = co_await future;
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    co_return std::move(*outcome.value);
+}
+
+} // namespace orvia
