@@ -721,7 +721,7 @@ void TestAppStateBoot::deletedPlaylistsLoadIsDropped()
     h.lists.on("GET", "/a.m3u", ScriptedResponse { .body = m3u({ u"Yeni"_s }), .headerDelay = 400ms });
 
     std::optional<QCoro::Task<>> reload;
-    reload.emplace(state.loadCatalog(true));
+    reload.emplace(state.reloadCatalog());
     QVERIFY(state.catalogLoading());
     awaitTask(state.deletePlaylist(h.source(1)));
     QCOMPARE(state.phase(), Phase::NeedsPlaylist);
@@ -952,14 +952,17 @@ void TestAppStateBoot::rememberedChannelIsReadAtTheNextBoot()
     AppState& state = h.make();
     h.boot();
     QSignalSpy changed(&state, &AppState::changed);
+    QSignalSpy live(&state, &AppState::liveChanged);
 
     state.rememberChannel(u"m2"_s);
-    QVERIFY2(changed.isEmpty(), "remembering a channel notifies nobody");
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(live.size(), 1);
+    QCOMPARE(state.lastChannelId(), std::optional<QString>(u"m2"_s));
     QCOMPARE(state.live().recentChannelIds(), QStringList { u"m2"_s });
     QTRY_COMPARE(h.secure->values().value(SecureStore::LastChannelKey), u"m2"_s);
 
     state.selectCategory(LiveCatalog::RecentId);
-    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.size(), 2);
     QCOMPARE(state.live().visibleChannels().ids(), QStringList { u"m2"_s });
 
     AppState& next = h.make();

@@ -24,7 +24,8 @@ using orvia::testing::runTask;
 
 namespace {
 
-const QString timeoutMessage = u"Sağlayıcı 15 saniyede yanıt vermedi"_s;
+// The time-out text names the limit in force: the tests run with 0.4 s.
+const QString timeoutMessage = u"Sağlayıcı 0,4 saniyede yanıt vermedi"_s;
 const QString unreachableMessage
     = u"Sunucuya ulaşılamıyor. İnternet bağlantını ve liste adresini kontrol et."_s;
 const QString refusedAccountMessage

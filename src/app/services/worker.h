@@ -32,23 +32,26 @@ template <class Result> struct WorkerOutcome {
 template <class Work, class Result = std::invoke_result_t<Work&>> QCoro::Task<Result> onWorker(Work work)
 {
     static_assert(!std::is_void_v<Result>, "a worker hands back a value");
-    auto promise = std::make_shared<QPromise<detail::WorkerOutcome<Result>>>();
-    QFuture<detail::WorkerOutcome<Result>> future = promise->future();
+    // The outcome travels behind a shared pointer: a future copies its
+    // results, and a result may be move-only.
+    using Outcome = std::shared_ptr<detail::WorkerOutcome<Result>>;
+    auto promise = std::make_shared<QPromise<Outcome>>();
+    QFuture<Outcome> future = promise->future();
     promise->start();
     QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
-        detail::WorkerOutcome<Result> outcome;
+        auto outcome = std::make_shared<detail::WorkerOutcome<Result>>();
         try {
-            outcome.value.emplace(work());
+            outcome->value.emplace(work());
         } catch (...) {
-            outcome.error = std::current_exception();
+            outcome->error = std::current_exception();
         }
         promise->addResult(std::move(outcome));
         promise->finish();
     });
-    detail::WorkerOutcome<Result> outcome = co_await future;
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    co_return std::move(*outcome.value);
+    const Outcome outcome = co_await future;
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    co_return std::move(*outcome->value);
 }
 
 } // namespace orvia

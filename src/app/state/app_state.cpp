@@ -3,17 +3,14 @@
 #include "core/errors.h"
 #include "core/logging.h"
 #include "services/app_prefs.h"
-#include "services/catalog_loader.h"
-#include "services/key_value.h"
-#include "services/library_prefs.h"
+#include "services/detached.h"
 #include "services/prefs_store.h"
-#include "services/storage.h"
-#include "state/lifecycle.h"
+#include "state/app_services.h"
+#include "state/catalog_session.h"
+#include "state/device_playlists.h"
+#include "state/device_session.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QQmlEngine>
 #include <QSysInfo>
 
@@ -34,68 +31,17 @@ std::optional<AppState::Dependencies>& sharedDependencies()
 const QString bootFallback = u"Uygulama başlatılamadı. Tekrar dene."_s;
 const QString offlineWithoutDevice
     = u"İnternet bağlantısı yok ve bu cihazda kayıtlı bilgi bulunmuyor. Bağlantını kontrol edip tekrar dene."_s;
-const QString noLiveChannels = u"Bu listede canlı kanal bulunamadı."_s;
 
-void logBootError(const std::exception_ptr& error)
+std::shared_ptr<AppServices> makeServices(const AppState::Dependencies& dependencies)
 {
-    qCWarning(lcBoot).noquote() << u"boot: "_s + errorText(error);
-}
-
-QString requiredDeviceText(const QJsonObject& status, QLatin1StringView key)
-{
-    const QJsonValue value = status.value(key);
-    if (!value.isString())
-        throw FormatError(u"device status: \"%1\" is missing or not text"_s.arg(key));
-    return value.toString();
+    return std::make_shared<AppServices>(AppServices::Settings {
+        .serviceUrl = dependencies.serviceUrl,
+        .serviceTimeLimit = dependencies.serviceTimeLimit,
+        .secureBackend = dependencies.secureBackend,
+    });
 }
 
 } // namespace
-
-// The service objects. Member coroutines hold a reference while they run, so
-// that an answer arriving after the state object is gone finds its network
-// manager and client still there.
-struct AppState::Services {
-    explicit Services(const Dependencies& dependencies)
-        : apiHttp(new QNetworkAccessManager)
-        , api(apiHttp.get(), dependencies.serviceUrl, dependencies.serviceTimeLimit)
-        , store(dependencies.secureBackend)
-        , loaderHttp(new QNetworkAccessManager)
-        , loader(loaderHttp.get())
-    {
-    }
-
-    // A network manager may be released from within one of its replies'
-    // signals; it goes from the event loop instead.
-    struct Later {
-        void operator()(QObject* object) const { object->deleteLater(); }
-    };
-
-    std::unique_ptr<QNetworkAccessManager, Later> apiHttp;
-    OrviaApi api;
-    SecureStore store;
-    std::unique_ptr<QNetworkAccessManager, Later> loaderHttp;
-    CatalogLoader loader;
-};
-
-// What the observers last heard, to tell them only what changed.
-struct AppState::Seen {
-    Phase phase = Phase::Booting;
-    QString fatalMessage;
-    bool offline = false;
-    std::optional<QString> deviceCode;
-    std::optional<QString> deviceKey;
-    QList<PlaylistSource> playlists;
-    std::optional<PlaylistSource> active;
-    bool catalogLoading = false;
-    QString catalogError;
-    bool listExpired = false;
-    bool listAccountExpired = false;
-    quint64 accountRevision = 0;
-    quint64 liveRevision = 0;
-    std::optional<QString> lastChannelId;
-    QString liveSort, vodSort, subtitleLang, audioLang;
-    bool hasPin = false;
-};
 
 AppState::AppState(QObject* parent)
     : AppState(Dependencies {}, parent)
@@ -104,21 +50,43 @@ AppState::AppState(QObject* parent)
 
 AppState::AppState(Dependencies dependencies, QObject* parent)
     : QObject(parent)
-    , m_services(std::make_shared<Services>(dependencies))
     , m_serviceUrl(dependencies.serviceUrl)
-    , m_clock(dependencies.clock ? dependencies.clock : Clock::system())
-    , m_lifecycle(dependencies.lifecycle)
-    , m_osVersion(dependencies.osVersion.isEmpty() ? QSysInfo::productVersion() : dependencies.osVersion)
     , m_prefsPath(dependencies.prefsPath)
-    , m_connectionTestLimit(dependencies.connectionTestTimeLimit)
-    , m_playlistModel(new PlaylistListModel(this))
+    , m_notifier([this] { Q_EMIT changed(); })
 {
-    m_seen = std::make_unique<Seen>(snapshot());
+    const std::shared_ptr<AppServices> services = makeServices(dependencies);
+    m_session = std::make_unique<DeviceSession>(services, m_notifier,
+        DeviceSession::Settings {
+            .clock = dependencies.clock ? dependencies.clock : Clock::system(),
+            .lifecycle = dependencies.lifecycle,
+            .osVersion
+            = dependencies.osVersion.isEmpty() ? QSysInfo::productVersion() : dependencies.osVersion,
+            .isSettled = [this] { return isSettled(); },
+        });
+    m_playlists = std::make_unique<DevicePlaylists>(services, m_notifier);
+    m_catalog = std::make_unique<CatalogSession>(services, m_notifier,
+        CatalogSession::Settings {
+            .prefs = [this] { return prefsStore(); },
+            .connectionTestLimit = dependencies.connectionTestTimeLimit,
+        });
+    connectParts();
 }
 
 AppState::~AppState()
 {
     dispose();
+}
+
+void AppState::connectParts()
+{
+    connect(m_session.get(), &DeviceSession::deviceChanged, this, &AppState::deviceChanged);
+    connect(m_session.get(), &DeviceSession::offlineChanged, this, &AppState::offlineChanged);
+    connect(m_session.get(), &DeviceSession::returnedToForeground, this, &AppState::recomputeSettledPhase);
+    connect(m_session.get(), &DeviceSession::statusConfirmed, this, &AppState::recomputeSettledPhase);
+    connect(m_playlists.get(), &DevicePlaylists::activeChanged, this, &AppState::activeChanged);
+    connect(m_catalog.get(), &CatalogSession::statusChanged, this, &AppState::catalogStatusChanged);
+    connect(m_catalog.get(), &CatalogSession::accountChanged, this, &AppState::accountChanged);
+    connect(m_catalog.get(), &CatalogSession::liveChanged, this, &AppState::liveChanged);
 }
 
 AppState* AppState::create(QQmlEngine*, QJSEngine*)
@@ -142,31 +110,94 @@ void AppState::setSharedDependencies(Dependencies dependencies)
         sharedDependencies() = std::move(dependencies);
 }
 
-std::optional<qint64> AppState::readyPlaylistId() const
-{
-    if (m_phase != Phase::Ready || !m_active)
-        return std::nullopt;
-    return m_active->id;
-}
+// ---- What the screens read ----------------------------------------------------
 
+bool AppState::offline() const
+{
+    return m_session->offline();
+}
+QString AppState::deviceCode() const
+{
+    return m_session->deviceCode().value_or(QString());
+}
+QString AppState::deviceKey() const
+{
+    return m_session->deviceKey().value_or(QString());
+}
+const QList<PlaylistSource>& AppState::playlists() const
+{
+    return m_playlists->list();
+}
+PlaylistListModel* AppState::playlistModel() const
+{
+    return m_playlists->model();
+}
+const std::optional<PlaylistSource>& AppState::active() const
+{
+    return m_playlists->active();
+}
+bool AppState::catalogLoading() const
+{
+    return m_catalog->loading();
+}
+const QString& AppState::catalogError() const
+{
+    return m_catalog->error();
+}
+bool AppState::listExpired() const
+{
+    return m_catalog->listExpired();
+}
 bool AppState::listAccountExpired() const
 {
-    return m_listExpired || (m_account && m_account->expired());
+    return m_catalog->listAccountExpired();
+}
+const std::optional<AccountInfo>& AppState::account() const
+{
+    return m_catalog->account();
+}
+std::optional<Clock::TimePoint> AppState::lastSync() const
+{
+    return m_session->lastSync();
+}
+quint64 AppState::loadGeneration() const
+{
+    return m_catalog->generation();
+}
+bool AppState::observing() const
+{
+    return m_session->observing();
+}
+const std::optional<QString>& AppState::lastChannelId() const
+{
+    return m_catalog->lastChannelId();
+}
+const LiveCatalog& AppState::live() const
+{
+    return m_catalog->live();
+}
+
+std::optional<qint64> AppState::readyPlaylistId() const
+{
+    if (m_phase != Phase::Ready || !active())
+        return std::nullopt;
+    return active()->id;
 }
 
 AccountView AppState::accountView() const
 {
     AccountView view;
-    if (!m_account)
+    const std::optional<AccountInfo>& info = account();
+    if (!info)
         return view;
     view.valid = true;
-    view.status = m_account->status;
-    if (m_account->expiresAt)
-        view.expiresAt = QDateTime::fromMSecsSinceEpoch(*m_account->expiresAt);
-    view.maxConnections = m_account->maxConnections.value_or(-1);
-    view.activeConnections = m_account->activeConnections.value_or(-1);
-    view.trial = m_account->isTrial;
-    view.expired = m_account->expired();
+    view.status = info->status;
+    if (info->expiresAt)
+        view.expiresAt = QDateTime::fromMSecsSinceEpoch(*info->expiresAt);
+    view.maxConnections = info->maxConnections.value_or(-1);
+    view.activeConnections = info->activeConnections.value_or(-1);
+    view.trial = info->isTrial;
+    view.expired = info->expired();
     return view;
 }
 
@@ -191,23 +222,58 @@ bool AppState::hasPin() const
     return m_prefs && m_prefs->hasPin();
 }
 
+// ---- Phase ------------------------------------------------------------------
+
+void AppState::setPhase(Phase phase)
+{
+    // Last: the gate rebuilds on it and reads everything else.
+    m_notifier.assign(m_phase, phase, this, &AppState::phaseChanged, ChangeNotifier::Order::Last);
+}
+
+void AppState::setFatalMessage(QString message)
+{
+    m_notifier.assign(m_fatalMessage, std::move(message), this, &AppState::fatalMessageChanged);
+}
+
+bool AppState::isSettled() const
+{
+    return m_phase == Phase::Ready || m_phase == Phase::NeedsPlaylist;
+}
+
+void AppState::decidePhase()
+{
+    setPhase(m_playlists->isEmpty() ? Phase::NeedsPlaylist : Phase::Ready);
+}
+
+void AppState::recomputeSettledPhase()
+{
+    if (isSettled())
+        decidePhase();
+}
+
+void AppState::fail(const QString& message)
+{
+    const auto batch = m_notifier.batch();
+    setFatalMessage(message);
+    setPhase(Phase::Fatal);
+}
+
 // ---- Boot -------------------------------------------------------------------
 
 void AppState::boot()
 {
-    // The task runs on by itself; runBoot catches everything, so nothing
-    // reaches the event loop.
-    (void)runBoot();
+    startDetached(this, runBoot(), lcBoot, u"boot"_s);
 }
 
 QCoro::Task<> AppState::runBoot()
 {
     const QPointer<AppState> self(this);
-    const std::shared_ptr<Services> services = m_services;
-    m_phase = Phase::Booting;
-    m_fatalMessage.clear();
-    notify();
-    observe();
+    {
+        const auto batch = m_notifier.batch();
+        setPhase(Phase::Booting);
+        setFatalMessage(QString());
+    }
+    m_session->observe();
 
     try {
         if (AppConfig::isPlaceholderAddress(m_serviceUrl)) {
@@ -221,65 +287,31 @@ QCoro::Task<> AppState::runBoot()
                 co_return;
             if (!m_prefs) {
                 m_prefs = std::make_unique<AppPrefs>(std::move(store));
-                m_live.setSortedAz(m_prefs->liveSort() == "az"_L1);
+                m_catalog->live().setSortedAz(m_prefs->liveSort() == "az"_L1);
             }
         }
 
-        m_deviceCode = co_await services->store.deviceCode();
+        const std::optional<QString> lastChannel = co_await m_session->readStoredIdentity();
         if (!self)
             co_return;
-        m_deviceKey = co_await services->store.deviceKey();
-        if (!self)
-            co_return;
-        const std::optional<QString> token = co_await services->store.apiToken();
-        if (!self)
-            co_return;
-        services->api.setToken(token);
-        m_lastChannelId = co_await services->store.lastChannelId();
-        if (!self)
-            co_return;
+        m_catalog->setLastChannelId(lastChannel);
 
-        // co_await is not allowed in a handler, so the service's refusal is
-        // taken out of it first.
-        std::optional<ApiException> refused;
-        try {
-            if (!token) {
-                co_await registerDevice();
-                if (!self)
-                    co_return;
-            }
-            co_await syncFromServer();
-            if (!self)
-                co_return;
-            m_offline = false;
-        } catch (const ApiException& error) {
-            refused = error;
-        }
-
-        if (refused && refused->status() == 401) {
-            // The token is no longer accepted: this device registers anew.
-            co_await registerDevice();
-            if (!self)
-                co_return;
-            co_await syncFromServer();
-            if (!self)
-                co_return;
-            m_offline = false;
-        } else if (refused && refused->status() == 0) {
-            m_offline = true;
-            const bool cached = co_await loadOffline();
-            if (!self)
-                co_return;
-            if (!cached) {
-                qCWarning(lcBoot).noquote() << u"boot: "_s + refused->text();
+        std::optional<QList<PlaylistSource>> remote = co_await m_session->synchronise();
+        if (!self)
+            co_return;
+        if (remote) {
+            co_await m_playlists->adopt(std::move(*remote));
+        } else {
+            if (!m_session->registeredBefore()) {
                 fail(offlineWithoutDevice);
                 co_return;
             }
-        } else if (refused) {
-            throw *refused;
+            co_await m_playlists->restoreCopy();
         }
+        if (!self)
+            co_return;
 
-        m_lastSync = m_clock->now();
+        m_session->markSynced();
         decidePhase();
         if (m_phase == Phase::Ready)
             co_await loadCatalog();
@@ -287,69 +319,9 @@ QCoro::Task<> AppState::runBoot()
         if (!self)
             co_return;
         const std::exception_ptr error = std::current_exception();
-        logBootError(error);
+        qCWarning(lcBoot).noquote() << u"boot: "_s + errorText(error);
         fail(friendlyError(error, bootFallback));
     }
-}
-
-QCoro::Task<> AppState::registerDevice()
-{
-    const QPointer<AppState> self(this);
-    const std::shared_ptr<Services> services = m_services;
-    const QString hardwareId = co_await services->store.hardwareId();
-    if (!self)
-        co_return;
-    const RegisterResult registered = co_await services->api.registerDevice(hardwareId, m_osVersion);
-    if (!self)
-        co_return;
-    co_await services->store.setApiToken(registered.token);
-    if (!self)
-        co_return;
-    co_await services->store.setDevice(registered.deviceCode, registered.deviceKey);
-    if (!self)
-        co_return;
-    m_deviceCode = registered.deviceCode;
-    m_deviceKey = registered.deviceKey;
-}
-
-QCoro::Task<> AppState::syncFromServer()
-{
-    const QPointer<AppState> self(this);
-    const std::shared_ptr<Services> services = m_services;
-    const QJsonObject status = co_await services->api.status();
-    if (!self)
-        co_return;
-    const QString code = requiredDeviceText(status, "device_code"_L1);
-    const QString key = requiredDeviceText(status, "device_key"_L1);
-    m_deviceCode = code;
-    m_deviceKey = key;
-    co_await services->store.setDevice(code, key);
-    if (!self)
-        co_return;
-    QList<PlaylistSource> playlists = co_await services->api.playlists();
-    if (!self)
-        co_return;
-    m_playlists = std::move(playlists);
-    co_await storePlaylists();
-}
-
-QCoro::Task<bool> AppState::loadOffline()
-{
-    const QPointer<AppState> self(this);
-    const std::shared_ptr<Services> services = m_services;
-    if (!m_deviceCode)
-        co_return false;
-    QList<PlaylistSource> cached = co_await services->store.cachedPlaylists();
-    if (!self)
-        co_return false;
-    m_playlists = std::move(cached);
-    co_return true;
-}
-
-QCoro::Task<> AppState::storePlaylists()
-{
-    const std::shared_ptr<Services> services = m_services;
-    co_await services->store.cachePlaylists(m_playlists);
 }
 
 QCoro::Task<std::shared_ptr<PrefsStore>> AppState::prefsStore()
@@ -368,468 +340,237 @@ QCoro::Task<std::shared_ptr<PrefsStore>> AppState::prefsStore()
     co_return store;
 }
 
-void AppState::decidePhase()
-{
-    m_phase = m_playlists.isEmpty() ? Phase::NeedsPlaylist : Phase::Ready;
-    notify();
-}
-
-void AppState::decidePhaseKeepingPlayback()
-{
-    if (m_phase == Phase::Ready || m_phase == Phase::NeedsPlaylist)
-        decidePhase();
-}
-
-void AppState::fail(const QString& message)
-{
-    m_fatalMessage = message;
-    m_phase = Phase::Fatal;
-    notify();
-}
-
-// ---- Lifecycle and heartbeat ------------------------------------------------
-
-void AppState::observe()
-{
-    if (m_observing)
-        return;
-    m_observing = true;
-    if (!m_lifecycle)
-        m_lifecycle = ApplicationLifecycle::platform();
-    if (m_lifecycle) {
-        m_lifecycleState = m_lifecycle->state();
-        m_lifecycleConnection
-            = connect(m_lifecycle, &ApplicationLifecycle::stateChanged, this, &AppState::onLifecycleChange);
-    }
-    m_heartbeat = m_clock->timer(Clock::Repeat::Periodic, [this] { heartbeatTick(); });
-    m_heartbeat->start(HeartbeatInterval);
-}
-
-void AppState::heartbeatTick()
-{
-    if (m_phase == Phase::Ready || m_phase == Phase::NeedsPlaylist)
-        startQuietSync();
-}
-
 void AppState::onLifecycleChange(Qt::ApplicationState state)
 {
-    const bool returned = state == Qt::ApplicationActive && m_lifecycleState != Qt::ApplicationActive;
-    m_lifecycleState = state;
-    if (!returned)
-        return;
-    decidePhaseKeepingPlayback();
-    if (m_phase == Phase::Booting || m_phase == Phase::Fatal)
-        return;
-    if (m_lastSync && m_clock->now() - *m_lastSync <= ResumeSyncAfter)
-        return;
-    startQuietSync();
-}
-
-void AppState::startQuietSync()
-{
-    (void)quietSync();
-}
-
-QCoro::Task<> AppState::quietSync()
-{
-    const QPointer<AppState> self(this);
-    const std::shared_ptr<Services> services = m_services;
-    try {
-        co_await services->api.status();
-        if (!self)
-            co_return;
-        m_lastSync = m_clock->now();
-        decidePhaseKeepingPlayback();
-    } catch (...) {
-        // Background work: the state stays as it was.
-    }
+    m_session->onLifecycleChange(state);
 }
 
 void AppState::dispose()
 {
-    m_heartbeat.reset();
-    if (m_observing)
-        disconnect(m_lifecycleConnection);
-    m_observing = false;
+    m_session->dispose();
 }
 
-// ---- Catalogue --------------------------------------------------------------
+// ---- Catalogue and playlists --------------------------------------------------
 
-void AppState::clearCatalog()
+QCoro::Task<> AppState::loadCatalog()
 {
-    m_live.setCatalog(Catalog<Channel>::empty());
+    return loadCatalog(false);
 }
 
-QCoro::Task<> AppState::loadPrefs(qint64 playlistId, quint64 generation)
+QCoro::Task<> AppState::reloadCatalog()
 {
-    const QPointer<AppState> self(this);
-    std::shared_ptr<PrefsStore> store = co_await prefsStore();
-    // A newer load has taken over: its playlist's lists are the ones to keep.
-    if (!self || generation != m_loadGeneration)
-        co_return;
-    m_live.usePrefs(std::make_unique<LibraryPrefs>(std::move(store), playlistId));
+    return loadCatalog(true);
 }
 
-QCoro::Task<> AppState::loadCatalog(bool force)
+QCoro::Task<> AppState::loadCatalog(bool evenWhenLoaded)
 {
     const QPointer<AppState> self(this);
-    const std::shared_ptr<Services> services = m_services;
-    if (m_playlists.isEmpty())
+    if (m_playlists->isEmpty())
         co_return;
-    if (!m_active) {
-        const std::optional<qint64> storedId = co_await services->store.activePlaylistId();
-        if (!self || m_playlists.isEmpty())
-            co_return;
-        if (!m_active) {
-            const auto stored = std::find_if(m_playlists.cbegin(), m_playlists.cend(),
-                [&storedId](const PlaylistSource& p) { return storedId && p.id == *storedId; });
-            m_active = stored != m_playlists.cend() ? *stored : m_playlists.first();
-        }
-    }
-    if (!force && m_live.channelCount() > 0)
+    co_await m_playlists->chooseActive();
+    if (!self || !active())
         co_return;
-
-    const quint64 generation = ++m_loadGeneration;
-    const PlaylistSource source = *m_active;
-    clearCatalog();
-    setAccount(std::nullopt);
-    m_listExpired = false;
-    m_catalogLoading = true;
-    m_catalogError.clear();
-    notify();
-
-    std::exception_ptr error;
-    try {
-        co_await loadPrefs(source.id, generation);
-        if (!self)
-            co_return;
-        Catalog<Channel> loaded = co_await services->loader.load(source);
-        if (!self || generation != m_loadGeneration)
-            co_return;
-        m_live.setCatalog(std::move(loaded));
-        m_live.resetSelection();
-        if (m_live.channelCount() == 0)
-            m_catalogError = noLiveChannels;
-        startAccount(source, generation, true);
-    } catch (...) {
-        error = std::current_exception();
-    }
-
-    if (error) {
-        if (!self || generation != m_loadGeneration)
-            co_return;
-        qCWarning(lcPlaylist).noquote() << u"catalogue load failed: "_s + errorText(error);
-        m_catalogError = friendlyError(error, u"Liste yüklenemedi"_s);
-        try {
-            std::rethrow_exception(error);
-        } catch (const ListExpiredException&) {
-            m_listExpired = true;
-        } catch (...) {
-        }
-        startAccount(source, generation, false);
-    }
-
-    if (generation == m_loadGeneration) {
-        m_catalogLoading = false;
-        notify();
-    }
-}
-
-void AppState::startAccount(PlaylistSource source, quint64 generation, bool keepNone)
-{
-    (void)fetchAccount(std::move(source), generation, keepNone);
-}
-
-// keepNone: an answer of none replaces the account too (after a good load);
-// after a failed load only an account that arrived is shown.
-QCoro::Task<> AppState::fetchAccount(PlaylistSource source, quint64 generation, bool keepNone)
-{
-    const QPointer<AppState> self(this);
-    const std::shared_ptr<Services> services = m_services;
-    try {
-        std::optional<AccountInfo> account = co_await services->loader.account(source);
-        if (!self || generation != m_loadGeneration)
-            co_return;
-        if (!account && !keepNone)
-            co_return;
-        setAccount(std::move(account));
-        notify();
-    } catch (...) {
-        // The loader gives none instead of failing; nothing else can be done here.
-    }
-}
-
-void AppState::setAccount(std::optional<AccountInfo> account)
-{
-    m_account = std::move(account);
-    ++m_accountRevision;
+    if (!evenWhenLoaded && channelCount() > 0)
+        co_return;
+    co_await m_catalog->load(*active());
 }
 
 QCoro::Task<> AppState::selectPlaylist(PlaylistSource source)
 {
     const QPointer<AppState> self(this);
-    const std::shared_ptr<Services> services = m_services;
-    m_active = source;
-    co_await services->store.setActivePlaylistId(source.id);
+    co_await m_playlists->storeActiveId(source);
     if (!self)
         co_return;
-    // Seen by the observers with the reset of the catalogue load.
-    m_phase = Phase::Ready;
-    co_await loadCatalog(true);
+    // The new active playlist, the phase and the reset of the load reach the
+    // observers together.
+    std::optional<QCoro::Task<>> load;
+    {
+        const auto batch = m_notifier.batch();
+        m_playlists->makeActive(std::move(source));
+        setPhase(Phase::Ready);
+        load.emplace(reloadCatalog());
+    }
+    co_await std::move(*load);
 }
 
 QCoro::Task<> AppState::addPlaylist(QString name, std::optional<QString> password, SourceType type,
     QString url, std::optional<QString> username)
 {
     const QPointer<AppState> self(this);
-    const std::shared_ptr<Services> services = m_services;
-    PlaylistSource created = co_await services->api.addPlaylist(
+    PlaylistSource created = co_await m_playlists->create(
         std::move(name), std::move(password), type, std::move(url), std::move(username));
     if (!self)
         co_return;
-    m_playlists.append(created);
-    co_await storePlaylists();
-    if (!self)
-        co_return;
-    co_await selectPlaylist(std::move(created));
+    try {
+        co_await selectPlaylist(std::move(created));
+    } catch (const StorageError& error) {
+        // The service holds the new playlist and the list shows it; failing
+        // here would invite a second add. Choosing it again from the list
+        // tells the user what went wrong.
+        qCWarning(lcPlaylist).noquote() << u"new playlist not made active: "_s + error.text();
+        if (self)
+            recomputeSettledPhase();
+    }
 }
 
 QCoro::Task<> AppState::updatePlaylist(PlaylistSource source, QString name, std::optional<QString> password,
     SourceType type, QString url, std::optional<QString> username)
 {
     const QPointer<AppState> self(this);
-    const std::shared_ptr<Services> services = m_services;
-    PlaylistSource updated = co_await services->api.updatePlaylist(source.id, source.epgUrl, std::move(name),
-        std::move(password), type, std::move(url), std::move(username));
+    PlaylistSource updated = co_await m_playlists->update(
+        source, std::move(name), std::move(password), type, std::move(url), std::move(username));
     if (!self)
         co_return;
-    for (PlaylistSource& entry : m_playlists)
-        if (entry.id == source.id)
-            entry = updated;
-    co_await storePlaylists();
-    if (!self)
-        co_return;
-    if (m_active && m_active->id == source.id)
+    if (m_playlists->isActive(updated.id))
         co_await selectPlaylist(std::move(updated));
-    else
-        notify();
 }
 
 QCoro::Task<> AppState::deletePlaylist(PlaylistSource source)
 {
     const QPointer<AppState> self(this);
-    const std::shared_ptr<Services> services = m_services;
-    co_await services->api.deletePlaylist(source.id);
+    const bool wasActive = m_playlists->isActive(source.id);
+    co_await m_playlists->remove(source, [this, wasActive] {
+        if (wasActive)
+            m_catalog->clear();
+        decidePhase();
+    });
     if (!self)
         co_return;
-    m_playlists.removeIf([&source](const PlaylistSource& entry) { return entry.id == source.id; });
-    co_await storePlaylists();
-    if (!self)
-        co_return;
-    if (m_active && m_active->id == source.id) {
-        m_active.reset();
-        // A load of the deleted playlist that is still running must not
-        // bring its catalogue back: it is no longer the newest.
-        ++m_loadGeneration;
-        clearCatalog();
-        setAccount(std::nullopt);
-        m_listExpired = false;
-        m_catalogLoading = false;
-        m_catalogError.clear();
-    }
-    decidePhase();
-    if (m_phase == Phase::Ready && !m_active)
+    if (m_phase == Phase::Ready && !active())
         co_await loadCatalog();
 }
 
 void AppState::startRemotePlaylistCheck()
 {
-    (void)checkRemotePlaylists();
+    startDetached(this, checkRemotePlaylists(), lcPlaylist, u"remote playlist check"_s);
 }
 
 QCoro::Task<> AppState::checkRemotePlaylists()
 {
     const QPointer<AppState> self(this);
-    const std::shared_ptr<Services> services = m_services;
-    if (m_phase != Phase::NeedsPlaylist)
+    if (m_phase != Phase::NeedsPlaylist || m_playlists->remoteCheckRunning())
+        co_return;
+    std::optional<QList<PlaylistSource>> remote = co_await m_playlists->fetchRemote();
+    if (!self || !remote || remote->isEmpty() || m_phase != Phase::NeedsPlaylist)
         co_return;
     try {
-        QList<PlaylistSource> remote = co_await services->api.playlists();
-        if (!self || remote.isEmpty() || m_phase != Phase::NeedsPlaylist)
-            co_return;
-        m_playlists = std::move(remote);
-        co_await storePlaylists();
+        co_await m_playlists->mergeRemote(std::move(*remote));
         if (!self)
             co_return;
         decidePhase();
         if (m_phase == Phase::Ready)
             co_await loadCatalog();
     } catch (...) {
-        // Polled again a few seconds later; nothing is shown.
+        // Asked again a few seconds later; nothing is shown.
+        qCWarning(lcPlaylist).noquote()
+            << u"remote playlists not taken: "_s + errorText(std::current_exception());
     }
 }
 
-// ---- Connection test --------------------------------------------------------
-
 QCoro::Task<ConnectionResult> AppState::testConnection()
 {
-    const QPointer<AppState> self(this);
-    const std::shared_ptr<Services> services = m_services;
-    if (!m_active)
+    if (!active())
         co_return ConnectionResult { .message = u"Seçili liste yok"_s };
-    const PlaylistSource source = *m_active;
-    const std::chrono::milliseconds limit = m_connectionTestLimit;
-
-    std::exception_ptr error;
-    try {
-        if (source.type == SourceType::m3u) {
-            QCoro::Task<ConnectionResult> probe = probeM3u(QUrl(source.url), limit);
-            co_return co_await std::move(probe);
-        }
-        QElapsedTimer clock;
-        clock.start();
-        // The loader's client, waiting no longer than the M3U check does, so
-        // that the time-out message tells the truth for both kinds.
-        const XtreamClient loaderClient = services->loader.xtream(source);
-        const XtreamClient client(loaderClient.server(), loaderClient.username(), loaderClient.password(),
-            loaderClient.http(), loaderClient.liveExtension(),
-            XtreamTimeLimits { .standard = limit, .catalogue = loaderClient.timeLimits().catalogue });
-        QCoro::Task<AccountInfo> request = client.account();
-        AccountInfo account = co_await std::move(request);
-        const qint64 elapsed = clock.elapsed();
-        const bool expired = account.expired();
-        // Another playlist may have become active meanwhile; its account stays.
-        if (self && m_active && m_active->id == source.id) {
-            setAccount(std::move(account));
-            notify();
-        }
-        if (expired)
-            co_return ConnectionResult { .ms = elapsed, .message = u"Liste hesabının süresi dolmuş"_s };
-        co_return ConnectionResult { .ok = true, .ms = elapsed };
-    } catch (const TimeoutError&) {
-        co_return ConnectionResult { .message = u"Sağlayıcı 15 saniyede yanıt vermedi"_s };
-    } catch (...) {
-        error = std::current_exception();
-    }
-    qCWarning(lcPlaylist).noquote() << u"connection test failed: "_s + errorText(error);
-    co_return ConnectionResult { .message = friendlyError(error, u"Sağlayıcıya ulaşılamadı"_s) };
+    co_return co_await m_catalog->testConnection(*active());
 }
 
 // ---- Live catalogue ---------------------------------------------------------
 
 void AppState::selectCategory(const QString& id)
 {
-    m_live.selectCategory(id);
-    notify();
+    m_catalog->live().selectCategory(id);
 }
 
 void AppState::rememberChannel(const QString& channelId)
 {
-    m_lastChannelId = channelId;
-    (void)[](std::shared_ptr<Services> services, QString id)->QCoro::Task<>
-    {
-        try {
-            co_await services->store.setLastChannelId(std::move(id));
-        } catch (...) {
-        }
-    }
-    (m_services, channelId);
-    m_live.rememberChannel(channelId);
+    m_catalog->rememberChannel(channelId);
 }
 
 bool AppState::toggleFavorite(const QString& channelId)
 {
-    const bool favorite = m_live.toggleFavorite(channelId);
-    notify();
-    return favorite;
+    return m_catalog->live().toggleFavorite(channelId);
 }
 
 void AppState::clearRecentChannels()
 {
-    m_live.clearRecentChannels();
-    notify();
+    m_catalog->live().clearRecentChannels();
 }
 
 void AppState::removeRecentChannel(const QString& channelId)
 {
-    m_live.removeRecentChannel(channelId);
-    notify();
+    m_catalog->live().removeRecentChannel(channelId);
 }
 
 void AppState::removeRecentCategory(const QString& categoryId)
 {
-    m_live.removeRecentCategory(categoryId);
-    notify();
+    m_catalog->live().removeRecentCategory(categoryId);
 }
 
 void AppState::setCategoryHidden(const QString& categoryId, bool hidden)
 {
-    m_live.setCategoryHidden(categoryId, hidden);
-    notify();
+    m_catalog->live().setCategoryHidden(categoryId, hidden);
 }
 
 void AppState::setCategoriesHidden(const QStringList& categoryIds, bool hidden)
 {
-    m_live.setCategoriesHidden(categoryIds, hidden);
-    notify();
+    m_catalog->live().setCategoriesHidden(categoryIds, hidden);
 }
 
 void AppState::setShowAdult(bool show)
 {
-    m_live.setShowAdult(show);
-    notify();
+    m_catalog->live().setShowAdult(show);
 }
 
 QCoro::Task<QList<EpgEntry>> AppState::epgFor(Channel channel)
 {
-    if (!m_active)
+    if (!active())
         co_return QList<EpgEntry> {};
-    const std::shared_ptr<Services> services = m_services;
-    // The channel's texts belong to this catalogue; keep it for the request.
-    const Catalog<Channel> owner = m_live.catalog();
-    co_return co_await services->loader.epgFor(*m_active, channel);
+    co_return co_await m_catalog->epgFor(*active(), std::move(channel));
 }
 
-QCoro::Task<bool> AppState::storeGlobalPref(QCoro::Task<> (AppPrefs::*setter)(const QString&), QString value)
+// ---- Global preferences -------------------------------------------------------
+
+void AppState::announcePrefs()
+{
+    m_notifier.announce(this, &AppState::prefsChanged);
+}
+
+// The write fails as a whole: AppPrefs puts the earlier value back, so
+// nothing new is in force and nothing is announced.
+QCoro::Task<> AppState::storeGlobalPref(GlobalSetter setter, QString value)
 {
     const QPointer<AppState> self(this);
     if (!m_prefs)
-        co_return false;
+        co_return;
     AppPrefs& prefs = *m_prefs;
     QCoro::Task<> write = (prefs.*setter)(value);
     co_await std::move(write);
-    co_return !self.isNull();
+    if (self)
+        announcePrefs();
 }
 
 QCoro::Task<> AppState::setLiveSort(QString value)
 {
+    const QPointer<AppState> self(this);
     const bool az = value == "az"_L1;
-    QCoro::Task<bool> store = storeGlobalPref(&AppPrefs::setLiveSort, std::move(value));
-    if (!co_await std::move(store))
-        co_return;
-    m_live.setSortedAz(az);
-    notify();
+    co_await storeGlobalPref(&AppPrefs::setLiveSort, std::move(value));
+    if (self && m_prefs)
+        m_catalog->live().setSortedAz(az);
 }
 
 QCoro::Task<> AppState::setVodSort(QString value)
 {
-    QCoro::Task<bool> store = storeGlobalPref(&AppPrefs::setVodSort, std::move(value));
-    if (co_await std::move(store))
-        notify();
+    co_await storeGlobalPref(&AppPrefs::setVodSort, std::move(value));
 }
 
 QCoro::Task<> AppState::setSubtitleLang(QString value)
 {
-    QCoro::Task<bool> store = storeGlobalPref(&AppPrefs::setSubtitleLang, std::move(value));
-    if (co_await std::move(store))
-        notify();
+    co_await storeGlobalPref(&AppPrefs::setSubtitleLang, std::move(value));
 }
 
 QCoro::Task<> AppState::setAudioLang(QString value)
 {
-    QCoro::Task<bool> store = storeGlobalPref(&AppPrefs::setAudioLang, std::move(value));
-    if (co_await std::move(store))
-        notify();
+    co_await storeGlobalPref(&AppPrefs::setAudioLang, std::move(value));
 }
 
 QCoro::Task<bool> AppState::checkPin(QString pin)
@@ -846,78 +587,7 @@ QCoro::Task<> AppState::setPin(std::optional<QString> pin)
         co_return;
     co_await m_prefs->setPin(pin);
     if (self)
-        notify();
-}
-
-// ---- Notification -----------------------------------------------------------
-
-AppState::Seen AppState::snapshot() const
-{
-    return Seen {
-        .phase = m_phase,
-        .fatalMessage = m_fatalMessage,
-        .offline = m_offline,
-        .deviceCode = m_deviceCode,
-        .deviceKey = m_deviceKey,
-        .playlists = m_playlists,
-        .active = m_active,
-        .catalogLoading = m_catalogLoading,
-        .catalogError = m_catalogError,
-        .listExpired = m_listExpired,
-        .listAccountExpired = listAccountExpired(),
-        .accountRevision = m_accountRevision,
-        .liveRevision = m_live.revision(),
-        .lastChannelId = m_lastChannelId,
-        .liveSort = liveSort(),
-        .vodSort = vodSort(),
-        .subtitleLang = subtitleLang(),
-        .audioLang = audioLang(),
-        .hasPin = hasPin(),
-    };
-}
-
-// Every field is already current when the first signal goes out, so an
-// observer of one reads the others updated; the phase comes last, because the
-// gate rebuilds on it.
-void AppState::notify()
-{
-    Seen now = snapshot();
-    Seen& was = *m_seen;
-    bool any = false;
-    const auto tell = [&any](bool differs, auto signal) {
-        if (differs) {
-            any = true;
-            signal();
-        }
-    };
-    const Seen before = std::exchange(was, std::move(now));
-    const Seen& after = was;
-
-    const bool playlistsDiffer = before.playlists != after.playlists;
-    const bool activeDiffers = before.active != after.active;
-    if (playlistsDiffer || activeDiffers)
-        m_playlistModel->update(m_playlists, m_active ? std::optional<qint64>(m_active->id) : std::nullopt);
-    any = playlistsDiffer;
-
-    tell(before.fatalMessage != after.fatalMessage, [this] { Q_EMIT fatalMessageChanged(); });
-    tell(before.offline != after.offline, [this] { Q_EMIT offlineChanged(); });
-    tell(before.deviceCode != after.deviceCode || before.deviceKey != after.deviceKey,
-        [this] { Q_EMIT deviceChanged(); });
-    tell(activeDiffers, [this] { Q_EMIT activeChanged(); });
-    tell(before.catalogLoading != after.catalogLoading || before.catalogError != after.catalogError
-            || before.listExpired != after.listExpired
-            || before.listAccountExpired != after.listAccountExpired,
-        [this] { Q_EMIT catalogStatusChanged(); });
-    tell(before.accountRevision != after.accountRevision, [this] { Q_EMIT accountChanged(); });
-    tell(before.liveRevision != after.liveRevision || before.lastChannelId != after.lastChannelId,
-        [this] { Q_EMIT liveChanged(); });
-    tell(before.liveSort != after.liveSort || before.vodSort != after.vodSort
-            || before.subtitleLang != after.subtitleLang || before.audioLang != after.audioLang
-            || before.hasPin != after.hasPin,
-        [this] { Q_EMIT prefsChanged(); });
-    tell(before.phase != after.phase, [this] { Q_EMIT phaseChanged(); });
-    if (any)
-        Q_EMIT changed();
+        announcePrefs();
 }
 
 } // namespace orvia

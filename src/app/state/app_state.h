@@ -2,9 +2,10 @@
 
 #include "core/config.h"
 #include "core/models.h"
+#include "services/m3u_probe.h"
 #include "services/orvia_api.h"
+#include "state/change_notifier.h"
 #include "state/clock.h"
-#include "state/connection_test.h"
 #include "state/live_catalog.h"
 #include "state/playlist_list_model.h"
 
@@ -27,6 +28,9 @@ namespace orvia {
 
 class AppPrefs;
 class ApplicationLifecycle;
+class CatalogSession;
+class DevicePlaylists;
+class DeviceSession;
 class KeyValue;
 class PrefsStore;
 
@@ -56,16 +60,19 @@ public:
 
 // The one central state object: device identity and synchronisation with the
 // companion service, the phase, the playlists with the active one, the
-// catalogue loads and the provider account, and (through its LiveCatalog) the
-// live catalogue with selection, favourites, recents and search.
+// catalogue loads and the provider account, and the live catalogue with
+// selection, favourites, recents and search.
 //
+// It keeps the phase and the fatal message and wires three parts together:
+// the DeviceSession (identity, boot steps, heartbeat, resume rule), the
+// DevicePlaylists (list, active playlist, service operations, remote check)
+// and the CatalogSession (loads, account, connection test, live catalogue).
 // Screens read its properties and call its operations; they never change its
-// fields. Observers hear changed() after every change a screen can see, and
-// the property signals of what changed. GUI thread only.
+// fields. Every change announces its property's signal (through the parts'
+// setters and one ChangeNotifier) and then changed(). GUI thread only.
 //
-// Member coroutines hold the service objects for as long as they run and look
-// at their object again after every co_await, so a state object may go while
-// requests are under way.
+// Member coroutines look at their object again after every co_await, so a
+// state object may go while requests are under way.
 class AppState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -111,11 +118,6 @@ public:
     enum class Phase { Booting, NeedsPlaylist, Ready, Fatal };
     Q_ENUM(Phase)
 
-    static constexpr std::chrono::milliseconds HeartbeatInterval { 180'000 };
-    // A return to the foreground within this time of the last synchronisation
-    // (inclusive) asks the service nothing.
-    static constexpr std::chrono::microseconds ResumeSyncAfter { 900'000'000 };
-
     // What the state talks to. The defaults are the real ones; tests give a
     // loopback service, memory storage and a manual clock.
     struct Dependencies {
@@ -154,40 +156,40 @@ public:
     // ---- What the screens read
     Phase phase() const { return m_phase; }
     const QString& fatalMessage() const { return m_fatalMessage; }
-    bool offline() const { return m_offline; }
-    QString deviceCode() const { return m_deviceCode.value_or(QString()); }
-    QString deviceKey() const { return m_deviceKey.value_or(QString()); }
-    const QList<PlaylistSource>& playlists() const { return m_playlists; }
-    PlaylistListModel* playlistModel() const { return m_playlistModel; }
-    const std::optional<PlaylistSource>& active() const { return m_active; }
-    bool hasActive() const { return m_active.has_value(); }
-    qint64 activeIdOrZero() const { return m_active ? m_active->id : 0; }
-    QString activeName() const { return m_active ? m_active->name : QString(); }
+    bool offline() const;
+    QString deviceCode() const;
+    QString deviceKey() const;
+    const QList<PlaylistSource>& playlists() const;
+    PlaylistListModel* playlistModel() const;
+    const std::optional<PlaylistSource>& active() const;
+    bool hasActive() const { return active().has_value(); }
+    qint64 activeIdOrZero() const { return active() ? active()->id : 0; }
+    QString activeName() const { return active() ? active()->name : QString(); }
     // The active playlist's identifier while the phase is ready, else none:
     // what the playback and VOD states follow.
     std::optional<qint64> readyPlaylistId() const;
-    bool catalogLoading() const { return m_catalogLoading; }
-    const QString& catalogError() const { return m_catalogError; }
-    bool listExpired() const { return m_listExpired; }
+    bool catalogLoading() const;
+    const QString& catalogError() const;
+    bool listExpired() const;
     bool listAccountExpired() const;
-    const std::optional<AccountInfo>& account() const { return m_account; }
+    const std::optional<AccountInfo>& account() const;
     AccountView accountView() const;
-    std::optional<Clock::TimePoint> lastSync() const { return m_lastSync; }
-    quint64 loadGeneration() const { return m_loadGeneration; }
-    bool observing() const { return m_observing; }
-    const std::optional<QString>& lastChannelId() const { return m_lastChannelId; }
-    QString lastChannelIdText() const { return m_lastChannelId.value_or(QString()); }
+    std::optional<Clock::TimePoint> lastSync() const;
+    quint64 loadGeneration() const;
+    bool observing() const;
+    const std::optional<QString>& lastChannelId() const;
+    QString lastChannelIdText() const { return lastChannelId().value_or(QString()); }
 
     // The live catalogue with its views, read-only here: it changes through
     // the operations below.
-    const LiveCatalog& live() const { return m_live; }
-    const Catalog<Channel>& catalog() const { return m_live.catalog(); }
-    int channelCount() const { return int(m_live.channelCount()); }
-    int visibleCount() const { return int(m_live.visibleCount()); }
-    const QString& categoryId() const { return m_live.categoryId(); }
-    QString selectionLabel() const { return m_live.selectionLabel(); }
-    bool hasNewChannels() const { return m_live.hasNewChannels(); }
-    bool showAdult() const { return m_live.showAdult(); }
+    const LiveCatalog& live() const;
+    const Catalog<Channel>& catalog() const { return live().catalog(); }
+    int channelCount() const { return int(live().channelCount()); }
+    int visibleCount() const { return int(live().visibleCount()); }
+    const QString& categoryId() const { return live().categoryId(); }
+    QString selectionLabel() const { return live().selectionLabel(); }
+    bool hasNewChannels() const { return live().hasNewChannels(); }
+    bool showAdult() const { return live().showAdult(); }
 
     // From the global preferences; the defaults while they are not loaded.
     QString liveSort() const;
@@ -205,18 +207,24 @@ public:
     QCoro::Task<> runBoot();
 
     // Loads the active playlist's catalogue (choosing the active playlist
-    // first when there is none). Load errors end up in catalogError; only a
-    // failure to read the stored active playlist is raised.
-    QCoro::Task<> loadCatalog(bool force = false);
+    // first when there is none) unless one is loaded. Load errors end up in
+    // catalogError; only a failure to read the stored active playlist is raised.
+    QCoro::Task<> loadCatalog();
+    // The same, also when a catalogue is loaded.
+    QCoro::Task<> reloadCatalog();
+    // Makes source active once its identifier is stored and loads its
+    // catalogue; a failed write reaches the caller and changes nothing.
     QCoro::Task<> selectPlaylist(PlaylistSource source);
     // Errors of the service reach the caller; the lists change only after the
-    // service accepted the change.
+    // service accepted the change, and what it accepted stays applied (a
+    // failed local copy is logged and written again with the next change).
     QCoro::Task<> addPlaylist(QString name, std::optional<QString> password, SourceType type, QString url,
         std::optional<QString> username);
     QCoro::Task<> updatePlaylist(PlaylistSource source, QString name, std::optional<QString> password,
         SourceType type, QString url, std::optional<QString> username);
     QCoro::Task<> deletePlaylist(PlaylistSource source);
-    // Asks the service for playlists while the device has none. Never fails.
+    // Asks the service for playlists while the device has none; one check at
+    // a time, a call while one runs returns at once. Never fails.
     QCoro::Task<> checkRemotePlaylists();
     Q_INVOKABLE void startRemotePlaylistCheck();
     // Asks the active playlist's provider whether it answers and how fast:
@@ -232,13 +240,13 @@ public:
     // ---- Live catalogue operations
 
     Q_INVOKABLE void selectCategory(const QString& id);
-    // Records the channel as the last one played and as recent, without notifying.
+    // Records the channel as the last one played and as recent.
     Q_INVOKABLE void rememberChannel(const QString& channelId);
     // The new favourite flag.
     Q_INVOKABLE bool toggleFavorite(const QString& channelId);
     Q_INVOKABLE bool isFavorite(const QString& channelId) const
     {
-        return m_live.favoriteIds().contains(channelId);
+        return live().favoriteIds().contains(channelId);
     }
     Q_INVOKABLE void clearRecentChannels();
     Q_INVOKABLE void removeRecentChannel(const QString& channelId);
@@ -251,7 +259,8 @@ public:
     // The short programme guide; empty without an active playlist.
     QCoro::Task<QList<EpgEntry>> epgFor(Channel channel);
 
-    // Store the value, then notify. Nothing to store before the preferences are loaded.
+    // Store the value, then notify; a failed write reaches the caller and the
+    // value stays as it was. Nothing to store before the preferences are loaded.
     QCoro::Task<> setLiveSort(QString value);
     QCoro::Task<> setVodSort(QString value);
     QCoro::Task<> setSubtitleLang(QString value);
@@ -275,66 +284,34 @@ Q_SIGNALS:
     void prefsChanged();
 
 private:
-    // Stores one global preference; false when none is loaded or this state
-    // went away meanwhile.
-    QCoro::Task<bool> storeGlobalPref(QCoro::Task<> (AppPrefs::*setter)(const QString&), QString value);
-    struct Services;
-    struct Seen;
+    using GlobalSetter = QCoro::Task<> (AppPrefs::*)(const QString&);
 
-    QCoro::Task<> registerDevice();
-    QCoro::Task<> syncFromServer();
-    QCoro::Task<bool> loadOffline();
-    void startQuietSync();
-    QCoro::Task<> quietSync();
+    QCoro::Task<> loadCatalog(bool evenWhenLoaded);
     QCoro::Task<std::shared_ptr<PrefsStore>> prefsStore();
-    QCoro::Task<> loadPrefs(qint64 playlistId, quint64 generation);
-    void startAccount(PlaylistSource source, quint64 generation, bool keepNone);
-    QCoro::Task<> fetchAccount(PlaylistSource source, quint64 generation, bool keepNone);
-    QCoro::Task<> storePlaylists();
+    QCoro::Task<> storeGlobalPref(GlobalSetter setter, QString value);
+    void setPhase(Phase phase);
+    void setFatalMessage(QString message);
+    // needsPlaylist without playlists, else ready.
     void decidePhase();
-    void decidePhaseKeepingPlayback();
-    void observe();
-    void heartbeatTick();
+    // decidePhase, but only while the phase is ready or needsPlaylist.
+    void recomputeSettledPhase();
+    bool isSettled() const;
     void fail(const QString& message);
-    void setAccount(std::optional<AccountInfo> account);
-    void clearCatalog();
-    // Tells the observers what changed since the last notification.
-    void notify();
-    Seen snapshot() const;
+    void announcePrefs();
+    void connectParts();
 
-    std::shared_ptr<Services> m_services;
     QString m_serviceUrl;
-    std::shared_ptr<Clock> m_clock;
-    QPointer<ApplicationLifecycle> m_lifecycle;
-    Qt::ApplicationState m_lifecycleState = Qt::ApplicationActive;
-    QString m_osVersion;
     QString m_prefsPath;
-    std::chrono::milliseconds m_connectionTestLimit;
     std::shared_ptr<PrefsStore> m_prefsStore;
+    std::unique_ptr<AppPrefs> m_prefs;
+
+    ChangeNotifier m_notifier;
+    std::unique_ptr<DeviceSession> m_session;
+    std::unique_ptr<DevicePlaylists> m_playlists;
+    std::unique_ptr<CatalogSession> m_catalog;
 
     Phase m_phase = Phase::Booting;
     QString m_fatalMessage;
-    bool m_offline = false;
-    std::optional<QString> m_deviceCode;
-    std::optional<QString> m_deviceKey;
-    QList<PlaylistSource> m_playlists;
-    std::optional<PlaylistSource> m_active;
-    bool m_catalogLoading = false;
-    QString m_catalogError;
-    std::optional<AccountInfo> m_account;
-    quint64 m_accountRevision = 0;
-    bool m_listExpired = false;
-    std::optional<QString> m_lastChannelId;
-    std::unique_ptr<AppPrefs> m_prefs;
-    std::optional<Clock::TimePoint> m_lastSync;
-    quint64 m_loadGeneration = 0;
-    bool m_observing = false;
-    std::unique_ptr<ClockTimer> m_heartbeat;
-    QMetaObject::Connection m_lifecycleConnection;
-
-    LiveCatalog m_live;
-    PlaylistListModel* m_playlistModel = nullptr;
-    std::unique_ptr<Seen> m_seen;
 };
 
 } // namespace orvia

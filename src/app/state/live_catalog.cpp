@@ -1,5 +1,7 @@
 #include "state/live_catalog.h"
 
+#include "core/logging.h"
+#include "services/detached.h"
 #include "services/library_prefs.h"
 
 #include <QCoroTask>
@@ -13,16 +15,6 @@ namespace orvia {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Preference writes are started without waiting. The store keeps the new
-// value in memory and logs a failed write itself; nothing else is to be done.
-QCoro::Task<> finishInBackground(QCoro::Task<> write)
-{
-    try {
-        co_await std::move(write);
-    } catch (...) {
-    }
-}
 
 // Ascending by search key in byte order (for UTF-8 the order of code points).
 // The first eight bytes of each key, read as one big-endian number, decide
@@ -75,8 +67,9 @@ QStringList ChannelList::ids() const
     return result;
 }
 
-LiveCatalog::LiveCatalog()
-    : m_library(std::make_unique<Library<Channel>>())
+LiveCatalog::LiveCatalog(QObject* parent)
+    : QObject(parent)
+    , m_library(std::make_unique<Library<Channel>>())
 {
 }
 
@@ -92,21 +85,34 @@ void LiveCatalog::usePrefs(std::unique_ptr<LibraryPrefs> prefs)
     m_hiddenSet = QSet<QString>(m_hiddenIds.begin(), m_hiddenIds.end());
     m_showAdult = m_prefs->showAdult();
     recount();
-    changed();
+    Q_EMIT changed();
 }
 
 void LiveCatalog::setCatalog(Catalog<Channel> catalog)
 {
-    m_library = std::make_unique<Library<Channel>>(std::move(catalog));
+    setLibrary(std::make_unique<Library<Channel>>(std::move(catalog)));
+}
+
+void LiveCatalog::setLibrary(std::unique_ptr<Library<Channel>> library)
+{
+    m_library = std::move(library);
     recount();
-    changed();
+    Q_EMIT changed();
+}
+
+// Preference writes are started without waiting. The store keeps the new
+// value in memory, so the list stays as the user made it for this run, and a
+// later write of the same key carries it to the disk.
+void LiveCatalog::write(QCoro::Task<> task)
+{
+    startDetached(this, std::move(task), lcPlaylist, u"playlist preferences write"_s);
 }
 
 void LiveCatalog::setSortedAz(bool az)
 {
     m_sortedAz = az;
     m_sortedCache.clear();
-    changed();
+    Q_EMIT changed();
 }
 
 void LiveCatalog::recount()
@@ -285,25 +291,25 @@ void LiveCatalog::selectCategory(const QString& id)
 {
     m_categoryId = id;
     if (!isSpecialId(id)) {
-        m_recentCategoryIds = pushFront(m_recentCategoryIds, id, RecentCategoryLimit);
+        m_recentCategoryIds = pushFront(m_recentCategoryIds, id, LibraryPrefs::RecentCategoryLimit);
         if (m_prefs)
-            (void)finishInBackground(m_prefs->pushRecentCategory(id));
+            write(m_prefs->pushRecentCategory(id));
     }
-    changed();
+    Q_EMIT changed();
 }
 
 void LiveCatalog::resetSelection()
 {
     m_categoryId = AllId;
-    changed();
+    Q_EMIT changed();
 }
 
 void LiveCatalog::rememberChannel(const QString& channelId)
 {
-    m_recentChannelIds = pushFront(m_recentChannelIds, channelId, RecentChannelLimit);
+    m_recentChannelIds = pushFront(m_recentChannelIds, channelId, LibraryPrefs::RecentChannelLimit);
     if (m_prefs)
-        (void)finishInBackground(m_prefs->pushRecentChannel(channelId));
-    changed();
+        write(m_prefs->pushRecentChannel(channelId));
+    Q_EMIT changed();
 }
 
 bool LiveCatalog::toggleFavorite(const QString& channelId)
@@ -314,8 +320,8 @@ bool LiveCatalog::toggleFavorite(const QString& channelId)
     else
         m_favoriteIds.removeAll(channelId);
     if (m_prefs)
-        (void)finishInBackground(m_prefs->setFavorites(m_favoriteIds));
-    changed();
+        write(m_prefs->setFavorites(m_favoriteIds));
+    Q_EMIT changed();
     return favorite;
 }
 
@@ -323,24 +329,24 @@ void LiveCatalog::clearRecentChannels()
 {
     m_recentChannelIds.clear();
     if (m_prefs)
-        (void)finishInBackground(m_prefs->setRecentChannels(m_recentChannelIds));
-    changed();
+        write(m_prefs->setRecentChannels(m_recentChannelIds));
+    Q_EMIT changed();
 }
 
 void LiveCatalog::removeRecentChannel(const QString& channelId)
 {
     m_recentChannelIds.removeAll(channelId);
     if (m_prefs)
-        (void)finishInBackground(m_prefs->setRecentChannels(m_recentChannelIds));
-    changed();
+        write(m_prefs->setRecentChannels(m_recentChannelIds));
+    Q_EMIT changed();
 }
 
 void LiveCatalog::removeRecentCategory(const QString& categoryId)
 {
     m_recentCategoryIds.removeAll(categoryId);
     if (m_prefs)
-        (void)finishInBackground(m_prefs->setRecentCategories(m_recentCategoryIds));
-    changed();
+        write(m_prefs->setRecentCategories(m_recentCategoryIds));
+    Q_EMIT changed();
 }
 
 void LiveCatalog::setCategoryHidden(const QString& categoryId, bool hidden)
@@ -359,25 +365,25 @@ void LiveCatalog::setCategoriesHidden(const QStringList& categoryIds, bool hidde
         }
     }
     if (m_prefs)
-        (void)finishInBackground(m_prefs->setHiddenCategories(m_hiddenIds));
+        write(m_prefs->setHiddenCategories(m_hiddenIds));
     recount();
     if (hidden && m_hiddenSet.contains(m_categoryId))
         m_categoryId = AllId;
-    changed();
+    Q_EMIT changed();
 }
 
 void LiveCatalog::setShowAdult(bool show)
 {
     m_showAdult = show;
     if (m_prefs)
-        (void)finishInBackground(m_prefs->setShowAdult(show));
+        write(m_prefs->setShowAdult(show));
     recount();
     if (!show) {
         const Category* selected = categoryById(m_categoryId);
         if (selected && selected->isAdult())
             m_categoryId = AllId;
     }
-    changed();
+    Q_EMIT changed();
 }
 
 } // namespace orvia

@@ -4,9 +4,12 @@
 #include "core/models.h"
 
 #include <QHash>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <QCoroTask>
 
 #include <memory>
 #include <span>
@@ -52,23 +55,23 @@ private:
 // grouping. Holds the per-playlist preferences and writes its changes there
 // without waiting (writes are skipped until preferences are given).
 //
+// Every change a screen can see is announced with changed().
+//
 // Category pointers point into the current catalogue and stay valid until the
 // next setCatalog. Not thread-safe; GUI thread only.
-class LiveCatalog {
+class LiveCatalog : public QObject {
+    Q_OBJECT
+
 public:
     static inline const QString AllId = QStringLiteral("__all");
     static inline const QString FavoritesId = QStringLiteral("__fav");
     static inline const QString RecentId = QStringLiteral("__recent");
     static inline const QString NewId = QStringLiteral("__new");
-    static constexpr qsizetype RecentChannelLimit = 30;
-    static constexpr qsizetype RecentCategoryLimit = 6;
     static constexpr std::size_t NewChannelLimit = 200;
     static constexpr std::size_t CategorySearchLimit = 12;
 
-    LiveCatalog();
-    ~LiveCatalog();
-    LiveCatalog(const LiveCatalog&) = delete;
-    LiveCatalog& operator=(const LiveCatalog&) = delete;
+    explicit LiveCatalog(QObject* parent = nullptr);
+    ~LiveCatalog() override;
 
     static bool isSpecialId(QStringView id) { return id.startsWith(u"__"); }
 
@@ -79,6 +82,8 @@ public:
 
     // Indexes a catalogue (indexCatalog) and recounts. The selection is kept.
     void setCatalog(Catalog<Channel> catalog);
+    // The same with an index built elsewhere (on a worker, for a large catalogue).
+    void setLibrary(std::unique_ptr<Library<Channel>> library);
     const Catalog<Channel>& catalog() const { return m_library->catalog(); }
     const Library<Channel>& library() const { return *m_library; }
     qsizetype channelCount() const { return m_library->length(); }
@@ -96,8 +101,6 @@ public:
     const QStringList& hiddenIds() const { return m_hiddenIds; }
     bool showAdult() const { return m_showAdult; }
     qsizetype visibleCount() const { return m_visibleCount; }
-    // Grows with every change a screen can see of this object.
-    quint64 revision() const { return m_revision; }
 
     // ---- views
     bool categoryVisible(const Category& category) const;
@@ -136,11 +139,14 @@ public:
     void setCategoriesHidden(const QStringList& categoryIds, bool hidden);
     void setShowAdult(bool show);
 
+Q_SIGNALS:
+    void changed();
+
 private:
     using Cached = std::shared_ptr<const std::vector<const Channel*>>;
 
     void recount();
-    void changed() { ++m_revision; }
+    void write(QCoro::Task<> task);
     ChannelList listOf(std::vector<const Channel*> channels) const;
     ChannelList byIds(const QStringList& ids) const;
     // The producer's list, or its A-to-Z copy cached under key.
@@ -158,7 +164,6 @@ private:
     bool m_showAdult = false;
     bool m_sortedAz = false;
     qsizetype m_visibleCount = 0;
-    quint64 m_revision = 0;
     mutable QHash<QString, Cached> m_sortedCache;
     mutable Cached m_newChannelsCache;
 };
