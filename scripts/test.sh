@@ -20,6 +20,10 @@ LINT_TIDY=0 BUILD_DIR="$build" scripts/lint.sh
 xvfb-run -a -s "-screen 0 1920x1080x24" \
     ctest --test-dir "$build" --output-on-failure --timeout 600 -j2
 
+# The application-state and service tests again, with AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+scripts/sanitize.sh
+
 # Short, bounded fuzzing runs with AddressSanitizer and UndefinedBehaviorSanitizer.
 if [ "${FUZZ_TIME:-60}" != "0" ]; then
     scripts/fuzz.sh

@@ -1,7 +1,13 @@
 # Application state: the live catalogue index, the boot and catalogue loads
 # against loopback servers, and the root gate's phases in a real window.
 orvia_add_test(live_catalog SOURCES test_live_catalog.cpp LIBS orvia_test_support)
-orvia_add_test(app_state_boot SOURCES test_app_state_boot.cpp state_fixtures.h LIBS orvia_test_support)
+orvia_add_test(change_notifier SOURCES test_change_notifier.cpp)
+orvia_add_test(app_state_boot SOURCES test_app_state_boot.cpp state_fixtures.h state_harness.h
+    LIBS orvia_test_support)
+# Secure-store reads that finish after the state is gone and local writes that
+# fail after the service accepted a change.
+orvia_add_test(app_state_storage SOURCES test_app_state_storage.cpp state_fixtures.h state_harness.h
+    state_doubles.h LIBS orvia_test_support)
 
 # The root gate's phases after a boot against the loopback companion service,
 # in a process of its own (the gate's state object exists once per process).

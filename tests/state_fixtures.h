@@ -17,6 +17,7 @@
 #include <QMutexLocker>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 
 namespace state_test {
@@ -83,6 +84,8 @@ public:
         m_overrides.insert(call, response);
     }
     void clearOverrides() { m_overrides.clear(); }
+    // Answers of one call come this much later; what the call does happens at once.
+    void delayAnswers(const QString& call, std::chrono::milliseconds delay) { m_delays.insert(call, delay); }
 
     void setPlaylists(const QList<QJsonObject>& playlists) { m_playlists = playlists; }
     const QList<QJsonObject>& playlists() const { return m_playlists; }
@@ -119,6 +122,14 @@ private:
     }
 
     ScriptedResponse answer(const RecordedRequest& request)
+    {
+        ScriptedResponse response = serve(request);
+        response.headerDelay
+            += m_delays.value(QString::fromLatin1(request.method + ' ' + request.path.mid(7)));
+        return response;
+    }
+
+    ScriptedResponse serve(const RecordedRequest& request)
     {
         if (m_unreachable)
             return ScriptedResponse::closeAtOnce();
@@ -181,6 +192,7 @@ private:
     FixtureHttpServer m_server;
     QHash<QString, Device> m_devices;
     QHash<QString, ScriptedResponse> m_overrides;
+    QHash<QString, std::chrono::milliseconds> m_delays;
     QList<QJsonObject> m_playlists;
     int m_registrations = 0;
     qint64 m_lastId = 500;

@@ -6,6 +6,7 @@
 #include "state/lifecycle.h"
 #include "state/playlist_list_model.h"
 #include "state_fixtures.h"
+#include "state_harness.h"
 
 #include <QAbstractItemModelTester>
 #include <QLoggingCategory>
@@ -33,82 +34,6 @@ const QString offlineMessage
 const QString statusCall = u"GET /device/status"_s;
 const QString registerCall = u"POST /device/register"_s;
 const QString playlistsCall = u"GET /playlists"_s;
-
-// One application state against loopback servers, memory secure storage,
-// an INI file of its own and a manual clock.
-struct Harness {
-    Harness()
-    {
-        lists.on("GET", "/a.m3u", ScriptedResponse { .body = m3u({ u"Trt 1"_s, u"Show Tv"_s, u"Star"_s }) });
-        lists.on("GET", "/b.m3u", ScriptedResponse { .body = m3u({ u"Kanal D"_s, u"Atv"_s }) });
-        lists.on("GET", "/c.m3u",
-            ScriptedResponse { .body = m3u({ u"Tv8"_s, u"Fox"_s, u"Haber Global"_s, u"Teve2"_s }) });
-        lists.on("GET", "/empty.m3u", ScriptedResponse { .body = "#EXTM3U\n" });
-        lists.on("GET", "/missing.m3u", ScriptedResponse { .status = 404 });
-    }
-
-    AppState& make(const QString& serviceUrl = {})
-    {
-        AppState::Dependencies dependencies;
-        dependencies.serviceUrl = serviceUrl.isEmpty() ? companion.baseUrl() : serviceUrl;
-        dependencies.serviceTimeLimit = 3s;
-        dependencies.secureBackend = secure;
-        dependencies.prefsPath = dir.filePath(u"prefs.ini"_s);
-        dependencies.clock = clock;
-        dependencies.lifecycle = &lifecycle;
-        dependencies.osVersion = u"test-os"_s;
-        state = std::make_unique<AppState>(std::move(dependencies), nullptr);
-        return *state;
-    }
-
-    void boot() { awaitTask(state->runBoot()); }
-
-    // A device that registered before: token, code and key stored and known to the service.
-    void registered(const QString& token = u"tok-secret-pre"_s)
-    {
-        companion.acceptToken(token, u"CODE7"_s, u"KEY7"_s);
-        secure->setValue(SecureStore::ApiTokenKey, token);
-        secure->setValue(SecureStore::DeviceCodeKey, u"CODE7"_s);
-        secure->setValue(SecureStore::DeviceKeyKey, u"KEY7"_s);
-    }
-
-    QJsonObject playlist(qint64 id, const QString& path)
-    {
-        return playlistJson(id, u"Liste %1"_s.arg(id), lists.url(path).toString());
-    }
-    QJsonObject xtreamPlaylist(qint64 id, const QString& prefix)
-    {
-        return playlistJson(id, u"Xtream %1"_s.arg(id), xtream.url(prefix), u"xtream"_s, u"user"_s,
-            u"pass-secret-%1"_s.arg(id));
-    }
-    // The first three M3U playlists (a, b, c) on the service.
-    void threePlaylists()
-    {
-        companion.setPlaylists(
-            { playlist(1, u"/a.m3u"_s), playlist(2, u"/b.m3u"_s), playlist(3, u"/c.m3u"_s) });
-    }
-
-    QList<PlaylistSource> cached() const
-    {
-        return SecureStore::decodePlaylists(secure->values().value(SecureStore::PlaylistsKey));
-    }
-    const PlaylistSource& source(qint64 id) const
-    {
-        for (const PlaylistSource& playlist : state->playlists())
-            if (playlist.id == id)
-                return playlist;
-        qFatal("no playlist %lld", qlonglong(id));
-    }
-
-    FakeCompanion companion;
-    FakeXtream xtream;
-    FixtureHttpServer lists;
-    std::shared_ptr<MemoryKeyValue> secure = std::make_shared<MemoryKeyValue>();
-    QTemporaryDir dir;
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    ApplicationLifecycle lifecycle { Qt::ApplicationActive };
-    std::unique_ptr<AppState> state;
-};
 
 QStringList channelIds(const AppState& state)
 {
@@ -172,6 +97,8 @@ private Q_SLOTS:
     void deletePlaylist();
     void checkRemotePlaylists_data();
     void checkRemotePlaylists();
+    void pollAndAddBringThePlaylistOnce();
+    void oneRemoteCheckAtATime();
 
     void rememberedChannelIsReadAtTheNextBoot();
     void globalSettersStoreAndNotify();
@@ -940,6 +867,51 @@ void TestAppStateBoot::checkRemotePlaylists()
         QVERIFY(state.playlists().isEmpty());
         QCOMPARE(h.secure->values().value(SecureStore::PlaylistsKey), u"[]"_s);
     }
+}
+
+// The form's add is answered late; meanwhile the first-run check finds the
+// new playlist on the service. The list must hold it once.
+void TestAppStateBoot::pollAndAddBringThePlaylistOnce()
+{
+    Harness h;
+    h.registered();
+    AppState& state = h.make();
+    h.boot();
+    QCOMPARE(state.phase(), Phase::NeedsPlaylist);
+    h.companion.delayAnswers(u"POST /playlists"_s, 600ms);
+
+    QCoro::Task<> add = state.addPlaylist(
+        u"Yeni"_s, std::nullopt, SourceType::m3u, h.lists.url(u"/c.m3u").toString(), std::nullopt);
+    QTRY_COMPARE(h.companion.playlists().size(), 1);
+    awaitTask(state.checkRemotePlaylists());
+    QCOMPARE(state.phase(), Phase::Ready);
+    awaitTask(std::move(add));
+
+    QCOMPARE(idsOf(state.playlists()), QList<qint64> { 501 });
+    QCOMPARE(idsOf(h.cached()), QList<qint64> { 501 });
+    QCOMPARE(state.playlistModel()->rowCount(), 1);
+    QCOMPARE(state.activeIdOrZero(), qint64(501));
+    QCOMPARE(state.channelCount(), 4);
+}
+
+void TestAppStateBoot::oneRemoteCheckAtATime()
+{
+    Harness h;
+    h.registered();
+    AppState& state = h.make();
+    h.boot();
+    h.companion.server().clearRequests();
+    h.companion.addPlaylist(h.playlist(5, u"/c.m3u"_s));
+    h.companion.delayAnswers(u"GET /playlists"_s, 300ms);
+
+    QCoro::Task<> first = state.checkRemotePlaylists();
+    const auto second = runTask(state.checkRemotePlaylists());
+    QVERIFY2(second.finished && !second.error, "a check while one runs returns at once");
+    awaitTask(std::move(first));
+
+    QCOMPARE(h.companion.count(playlistsCall), 1);
+    QCOMPARE(idsOf(state.playlists()), QList<qint64> { 5 });
+    QCOMPARE(state.phase(), Phase::Ready);
 }
 
 // ---- Live half through the state ------------------------------------------------

@@ -45,6 +45,8 @@ private Q_SLOTS:
     void writesReachTheDiskInOrder();
     void pendingWritesSurviveTheStore();
     void writeFailureReachesTheCaller();
+    void failedGlobalWriteRollsBack_data();
+    void failedGlobalWriteRollsBack();
 
 private:
     std::shared_ptr<PrefsStore> openStore() { return await(PrefsStore::open(m_path)); }
@@ -400,33 +402,123 @@ void TestPrefs::pendingWritesSurviveTheStore()
     QCOMPARE(reopened.showAdult(), true);
 }
 
+namespace {
+
+// A file where the folder should be: nothing can be written there (even as root).
+QString blockedPath(const QTemporaryDir& dir)
+{
+    const QString blocker = dir.filePath(u"blocked"_s);
+    QFile file(blocker);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot make the blocker file");
+    return blocker;
+}
+
+void unblock(const QString& blocker)
+{
+    if (!QFile::remove(blocker) || !QDir().mkpath(blocker))
+        qFatal("cannot unblock %s", qPrintable(blocker));
+}
+
+} // namespace
+
+// The per-playlist lists keep what the user made for this run; a later write
+// carries it to the disk.
 void TestPrefs::writeFailureReachesTheCaller()
 {
-    // A file where the folder should be: nothing can be written (even as root).
-    const QString blocker = m_dir->filePath(u"blocked"_s);
-    {
-        QFile file(blocker);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
-    const QString path = blocker + u"/prefs.ini"_s;
-    const auto store = await(PrefsStore::open(path));
+    const QString blocker = blockedPath(*m_dir);
+    const auto store = await(PrefsStore::open(blocker + u"/prefs.ini"_s));
+    LibraryPrefs lists(store, 4);
     AppPrefs prefs(store);
 
-    const auto error = errorText<StorageError>([&] { await(prefs.setVodSort(u"az"_s)); });
+    const auto error = errorText<StorageError>([&] { await(lists.setFavorites({ u"x1"_s })); });
     QVERIFY(error);
-    QVERIFY2(error->contains(u"vodSort"_s), qPrintable(*error));
-    QCOMPARE(prefs.vodSort(), u"az"_s); // memory keeps the new value
+    QVERIFY2(error->contains(u"pl.4.fav"_s), qPrintable(*error));
+    QCOMPARE(lists.favorites(), QStringList { u"x1"_s }); // memory keeps the new list
 
-    // Once the place is writable again, the next write succeeds and takes the
-    // earlier one along.
-    QVERIFY(QFile::remove(blocker));
-    QVERIFY(QDir().mkpath(blocker));
+    unblock(blocker);
     await(prefs.setAudioLang(u"en"_s));
 
     QVERIFY(QFile::link(blocker, blocker + u"-alias"_s));
-    const AppPrefs reopened(await(PrefsStore::open(blocker + u"-alias/prefs.ini"_s)));
-    QCOMPARE(reopened.audioLang(), u"en"_s);
-    QCOMPARE(reopened.vodSort(), u"az"_s);
+    const auto reopened = await(PrefsStore::open(blocker + u"-alias/prefs.ini"_s));
+    QCOMPARE(AppPrefs(reopened).audioLang(), u"en"_s);
+    QCOMPARE(LibraryPrefs(reopened, 4).favorites(), QStringList { u"x1"_s });
+}
+
+void TestPrefs::failedGlobalWriteRollsBack_data()
+{
+    QTest::addColumn<QString>("setting");
+    for (const char* setting : { "liveSort", "vodSort", "subtitleLang", "audioLang", "pin", "pinRemoved" })
+        QTest::newRow(setting) << QString::fromLatin1(setting);
+}
+
+// A global setting is in force only once it is stored: after a failed write
+// the earlier value is back, for this run and for the disk.
+void TestPrefs::failedGlobalWriteRollsBack()
+{
+    QFETCH(QString, setting);
+
+    const QString place = m_dir->filePath(u"place"_s);
+    QVERIFY(QDir().mkpath(place));
+    const QString path = place + u"/prefs.ini"_s;
+    {
+        AppPrefs earlier(await(PrefsStore::open(path)));
+        await(earlier.setVodSort(u"added"_s));
+        await(earlier.setPin(u"1111"_s));
+    }
+    const auto store = await(PrefsStore::open(path));
+    AppPrefs prefs(store);
+    const auto read = [&setting](const AppPrefs& p) {
+        if (setting == u"liveSort")
+            return p.liveSort();
+        if (setting == u"vodSort")
+            return p.vodSort();
+        if (setting == u"subtitleLang")
+            return p.subtitleLang();
+        if (setting == u"audioLang")
+            return p.audioLang();
+        return p.hasPin() ? u"pin"_s : u"none"_s;
+    };
+    const QString before = read(prefs);
+    QSignalSpy changes(store.get(), &PrefsStore::changed);
+
+    // A file where the folder was: nothing can be written (even as root).
+    QVERIFY(QDir(place).removeRecursively());
+    {
+        QFile blocker(place);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    const auto error = errorText<StorageError>([&] {
+        if (setting == u"liveSort")
+            await(prefs.setLiveSort(u"az"_s));
+        else if (setting == u"vodSort")
+            await(prefs.setVodSort(u"az"_s));
+        else if (setting == u"subtitleLang")
+            await(prefs.setSubtitleLang(u"tr"_s));
+        else if (setting == u"audioLang")
+            await(prefs.setAudioLang(u"tr"_s));
+        else if (setting == u"pin")
+            await(prefs.setPin(u"2222"_s));
+        else
+            await(prefs.setPin(std::nullopt));
+    });
+
+    QVERIFY(error);
+    QCOMPARE(read(prefs), before);
+    if (setting == u"pin")
+        QVERIFY2(!await(prefs.checkPin(u"2222"_s)), "the new PIN is not in force");
+    QTRY_COMPARE(changes.size(), 2); // the change and its roll-back
+
+    // Writable again: the next write of another key must not carry the failed value.
+    QVERIFY(QFile::remove(place));
+    QVERIFY(QDir().mkpath(place));
+    if (setting == u"subtitleLang")
+        await(prefs.setAudioLang(u"en"_s));
+    else
+        await(prefs.setSubtitleLang(u"en"_s));
+    QVERIFY(QFile::link(place, place + u"-alias"_s));
+    AppPrefs reopened(await(PrefsStore::open(place + u"-alias/prefs.ini"_s)));
+    QCOMPARE(read(reopened), before);
 }
 
 QTEST_GUILESS_MAIN(TestPrefs)

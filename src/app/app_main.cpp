@@ -13,13 +13,6 @@
 
 namespace orvia {
 
-namespace {
-
-// libmpv is set up once per process here when the player arrives.
-void initialiseMediaLayer() { }
-
-} // namespace
-
 void prepareApplication()
 {
     // mpv_create() refuses a locale whose decimal point is not '.', and the
@@ -32,11 +25,9 @@ void prepareApplication()
 
 bool startUserInterface(QQuickView& view)
 {
-    initialiseMediaLayer();
+    // Fixes the TV flag before any screen consults it.
     AppOrientation::detect();
     AppOrientation::initDesktop(view);
-    // Read once here so the flag is fixed before any screen consults it.
-    (void)AppOrientation::isTv();
     AppOrientation::normal();
 
     // Files in the module's subfolders import the module by name.

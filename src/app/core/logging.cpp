@@ -11,6 +11,7 @@ Q_LOGGING_CATEGORY(lcPlaylist, "orvia.playlist")
 Q_LOGGING_CATEGORY(lcXtream, "orvia.xtream")
 Q_LOGGING_CATEGORY(lcKeychain, "orvia.keychain")
 Q_LOGGING_CATEGORY(lcMpv, "orvia.mpv")
+Q_LOGGING_CATEGORY(lcPrefs, "orvia.prefs")
 
 namespace {
 

@@ -1,6 +1,9 @@
 #include "app_prefs.h"
 
 #include "core/config.h"
+#include "core/logging.h"
+#include "services/detached.h"
+#include "services/key_value.h"
 
 #include <QCryptographicHash>
 
@@ -65,19 +68,19 @@ bool AppPrefs::hasPin() const
 
 QCoro::Task<> AppPrefs::setLiveSort(const QString& value)
 {
-    return m_store->setText(LiveSort.key, value);
+    return storeOrRollBack(LiveSort.key, value);
 }
 QCoro::Task<> AppPrefs::setVodSort(const QString& value)
 {
-    return m_store->setText(VodSort.key, value);
+    return storeOrRollBack(VodSort.key, value);
 }
 QCoro::Task<> AppPrefs::setSubtitleLang(const QString& value)
 {
-    return m_store->setText(SubtitleLang.key, value);
+    return storeOrRollBack(SubtitleLang.key, value);
 }
 QCoro::Task<> AppPrefs::setAudioLang(const QString& value)
 {
-    return m_store->setText(AudioLang.key, value);
+    return storeOrRollBack(AudioLang.key, value);
 }
 
 QCoro::Task<bool> AppPrefs::checkPin(QString pin) const
@@ -89,9 +92,30 @@ QCoro::Task<bool> AppPrefs::checkPin(QString pin) const
 
 QCoro::Task<> AppPrefs::setPin(const std::optional<QString>& pin)
 {
-    if (!pin)
-        return m_store->remove(ParentalPinKey);
-    return m_store->setText(ParentalPinKey, hashPin(*pin));
+    return storeOrRollBack(ParentalPinKey, pin ? std::optional<QString>(hashPin(*pin)) : std::nullopt);
+}
+
+// The store changes its memory at once and keeps a value whose write failed
+// (a later write carries it to the disk). These settings must not be in
+// force unless they are stored: after a failed write the earlier value comes
+// back, in memory and as the value the next write carries, unless another
+// write has changed the key meanwhile.
+QCoro::Task<> AppPrefs::storeOrRollBack(QString key, std::optional<QString> value)
+{
+    const std::shared_ptr<PrefsStore> store = m_store;
+    const std::optional<QString> earlier = store->text(key);
+    try {
+        if (value)
+            co_await store->setText(key, *value);
+        else
+            co_await store->remove(key);
+    } catch (const StorageError&) {
+        if (store->text(key) != value)
+            throw;
+        QCoro::Task<> rollBack = earlier ? store->setText(key, *earlier) : store->remove(key);
+        startDetached(store.get(), std::move(rollBack), lcPrefs, u"preference roll-back write"_s);
+        throw;
+    }
 }
 
 QString AppPrefs::hashPin(const QString& pin)

@@ -13,7 +13,8 @@ namespace orvia {
 // The settings that apply to the whole application: sort orders, preferred
 // languages and the parental PIN (stored only as its hash). Values are read
 // from the loaded preferences at once; setters store the text unchanged,
-// without validating it, and complete when it is written. UI thread only.
+// without validating it, and complete when it is written. A write that fails
+// raises StorageError and puts the earlier value back. UI thread only.
 class AppPrefs : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString liveSort READ liveSort NOTIFY liveSortChanged FINAL)
@@ -55,6 +56,8 @@ Q_SIGNALS:
 
 private:
     void storeChanged(const QString& key);
+    // None removes the key.
+    QCoro::Task<> storeOrRollBack(QString key, std::optional<QString> value);
 
     std::shared_ptr<PrefsStore> m_store;
     bool m_hasPin = false;

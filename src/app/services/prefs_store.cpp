@@ -2,9 +2,9 @@
 
 #include "key_value.h"
 
+#include "core/logging.h"
 #include <QCoreApplication>
 #include <QCoroFuture>
-#include <QLoggingCategory>
 #include <QPromise>
 
 namespace orvia {
@@ -12,8 +12,6 @@ namespace orvia {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-Q_LOGGING_CATEGORY(prefsLog, "orvia.prefs")
 
 QString statusText(QSettings::Status status)
 {
@@ -43,7 +41,7 @@ public:
         m_settings = makeSettings();
         m_failed = m_settings->status() != QSettings::NoError;
         if (m_failed)
-            qCWarning(prefsLog).noquote() << "preferences read:" << statusText(m_settings->status());
+            qCWarning(lcPrefs).noquote() << "preferences read:" << statusText(m_settings->status());
         QHash<QString, QVariant> values;
         const QStringList keys = m_settings->allKeys();
         for (const QString& key : keys)
@@ -248,7 +246,7 @@ QCoro::Task<> PrefsStore::store(QString key, std::optional<QVariant> value)
     const QSettings::Status status = co_await written;
     if (status != QSettings::NoError) {
         const QString text = u"preferences write of \"%1\" failed: %2"_s.arg(key, statusText(status));
-        qCWarning(prefsLog).noquote() << text;
+        qCWarning(lcPrefs).noquote() << text;
         throw StorageError(text);
     }
 }
