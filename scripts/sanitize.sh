@@ -18,7 +18,8 @@ if ((${#tests[@]} == 0)); then
         catalog_loader xtream_client orvia_api prefs secure_store)
 fi
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# -O1 keeps the instrumented build quick to compile and its reports readable.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
     -DORVIA_SANITIZE=address,undefined -DORVIA_BENCH=OFF >/dev/null
 cmake --build "$build" --target "${tests[@]/#/test_}"
 

@@ -51,10 +51,13 @@ QList<qint64> idsOf(const QList<PlaylistSource>& playlists)
     return ids;
 }
 
-// Lets answers that are not expected to come have their chance to arrive.
-void settle(std::chrono::milliseconds time = 200ms)
+// A bounded window for proving that something does NOT happen (no request,
+// no late change): answers that are not expected must have had their chance
+// to arrive. Conditions that are expected to come true are waited for with
+// QTRY_* and waitForRequests instead.
+void allowUnexpectedAnswers(std::chrono::milliseconds window = 200ms)
 {
-    QTest::qWait(int(time.count()));
+    QTest::qWait(int(window.count()));
 }
 
 } // namespace
@@ -410,13 +413,13 @@ void TestAppStateBoot::heartbeat()
     QSignalSpy changed(&state, &AppState::changed);
 
     h.clock->advance(179s);
-    settle();
+    allowUnexpectedAnswers();
     QCOMPARE(h.companion.count(statusCall), 0);
 
     h.clock->advance(1s);
     if (callsPerTick)
         QVERIFY(h.companion.server().waitForRequests(1));
-    settle();
+    allowUnexpectedAnswers();
     QCOMPARE(h.companion.count(statusCall), callsPerTick);
     if (callsPerTick)
         QTRY_VERIFY(state.lastSync() == h.clock->now());
@@ -424,7 +427,7 @@ void TestAppStateBoot::heartbeat()
     h.clock->advance(180s);
     if (callsPerTick)
         QVERIFY(h.companion.server().waitForRequests(2));
-    settle();
+    allowUnexpectedAnswers();
     QCOMPARE(h.companion.count(statusCall), 2 * callsPerTick);
     QCOMPARE(h.companion.server().requestCount(), 2 * callsPerTick);
     QCOMPARE(state.phase(), before);
@@ -474,7 +477,7 @@ void TestAppStateBoot::resume()
     h.lifecycle.setState(Qt::ApplicationActive);
     if (calls)
         QVERIFY(h.companion.server().waitForRequests(calls));
-    settle();
+    allowUnexpectedAnswers();
 
     QCOMPARE(h.companion.count(statusCall), calls);
     QCOMPARE(h.companion.server().requestCount(), calls);
@@ -548,7 +551,7 @@ void TestAppStateBoot::quickPlaylistSwitches()
     awaitTask(state.selectPlaylist(h.source(2)));
     if (firstSelection)
         awaitTask(std::move(*firstSelection));
-    settle(800ms); // the late answers of the first playlist arrive
+    allowUnexpectedAnswers(800ms); // the late answers of the first playlist arrive and are dropped
 
     QCOMPARE(state.loadGeneration(), generation + 2);
     QCOMPARE(state.activeIdOrZero(), qint64(2));
@@ -632,7 +635,7 @@ void TestAppStateBoot::catalogueOutcomes()
     if (connections)
         QTRY_VERIFY(state.account().has_value());
     else
-        settle();
+        allowUnexpectedAnswers();
     QCOMPARE(state.account() ? state.account()->maxConnections : std::nullopt, connections);
     QCOMPARE(state.listAccountExpired(), accountExpired);
     QCOMPARE(state.accountView().valid, connections.has_value());
@@ -1025,7 +1028,7 @@ void TestAppStateBoot::noCredentialInLogsOrErrors()
         QVERIFY(!state.catalogError().contains(u"secret"));
         awaitTask(state.selectPlaylist(h.source(3)));
         QVERIFY(!state.catalogError().contains(u"secret"));
-        settle();
+        allowUnexpectedAnswers();
 
         // A boot that fails after the token was sent.
         h.companion.server().on(
