@@ -44,6 +44,8 @@ QString friendlyError(const std::exception_ptr& error, const QString& fallback)
     } catch (const std::exception& e) {
         return friendlyError(e, fallback);
     } catch (...) {
+        // Not one of ours nor a standard error: nothing to tell but the fallback.
+        return fallback;
     }
     return fallback;
 }
@@ -56,8 +58,9 @@ QString errorText(const std::exception_ptr& error)
     } catch (const std::exception& e) {
         return textOf(e);
     } catch (...) {
+        return QStringLiteral("unknown error");
     }
-    return QStringLiteral("unknown error");
+    return QStringLiteral("no error");
 }
 
 } // namespace orvia

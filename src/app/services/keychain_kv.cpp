@@ -1,7 +1,9 @@
 #include "keychain_kv.h"
 
+#include "core/logging.h"
+#include "services/delete_later.h"
+
 #include <QCoroSignal>
-#include <QLoggingCategory>
 #include <qt6keychain/keychain.h>
 
 #if defined(Q_OS_LINUX)
@@ -26,11 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Q_LOGGING_CATEGORY(keychainLog, "orvia.keychain")
-
-struct DeleteLater {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
 template <class Job> using JobPtr = std::unique_ptr<Job, DeleteLater>;
 
 template <class Job> JobPtr<Job> makeJob(const QString& key)
@@ -54,7 +51,7 @@ QCoro::Task<> run(QKeychain::Job* job)
 StorageError failure(const char* operation, const QString& key, const QString& reason)
 {
     const QString text = u"keychain %1 of \"%2\" failed: %3"_s.arg(QLatin1String(operation), key, reason);
-    qCWarning(keychainLog).noquote() << text;
+    qCWarning(lcKeychain).noquote() << text;
     return StorageError(text);
 }
 
