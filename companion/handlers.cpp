@@ -107,7 +107,7 @@ void registerDevice(Database& database, const httplib::Request& request, httplib
     sendJson(response, 200, answer);
 }
 
-// Counted before the body is read, so that a flood of bad bodies is limited
+// Counted before the body is parsed, so that a flood of bad bodies is limited
 // as well; a refused request is not counted.
 void registerLimited(AttemptLimiter& registrations, Database& database, const httplib::Request& request,
     httplib::Response& response)
