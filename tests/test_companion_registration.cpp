@@ -202,14 +202,14 @@ void TestCompanionRegistration::failedRegistrationsCount()
 void TestCompanionRegistration::windowExpires()
 {
     const auto service
-        = startService(u"window"_s, { u"--register-limit"_s, u"2"_s, u"--register-window"_s, u"1"_s });
+        = startService(u"window"_s, { u"--register-limit"_s, u"2"_s, u"--register-window"_s, u"2"_s });
     QVERIFY(service->isRunning());
     const QByteArray body = registrationBody(u"hw-window"_s);
     QCOMPARE(postRegistration(service->port(), firstClient, body).status, 200);
     QCOMPARE(postRegistration(service->port(), firstClient, body).status, 200);
     const Answer refused = postRegistration(service->port(), firstClient, body);
-    verifyLimitAnswer(refused, 1);
-    QCOMPARE(refused.retryAfter, "1"_ba);
+    // Two seconds, less the time the first two took, rounded up.
+    verifyLimitAnswer(refused, 2);
 
     // Asked once per poll; QTRY_VERIFY evaluates its condition once more at
     // the end, which must not send another registration.
@@ -225,6 +225,7 @@ void TestCompanionRegistration::windowExpires()
         return admitted;
     };
     QTRY_VERIFY_WITH_TIMEOUT(registersAgain(), 5000);
+    QVERIFY(!whileBlocked.isEmpty());
     QCOMPARE(whileBlocked.count(429), whileBlocked.size());
 }
 
