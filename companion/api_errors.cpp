@@ -49,6 +49,13 @@ void sendPlaylistLimit(httplib::Response& response)
     sendError(response, 429, "playlist_limit", u"Playlist limitine ulaşıldı"_s);
 }
 
+void sendRegistrationLimit(httplib::Response& response, std::chrono::seconds retryAfter)
+{
+    response.set_header("Retry-After", std::to_string(retryAfter.count()));
+    sendError(
+        response, 429, "registration_limit", u"Çok fazla kayıt isteği. Birkaç dakika sonra tekrar dene."_s);
+}
+
 void sendServerError(httplib::Response& response)
 {
     sendError(response, 500, "server_error", u"Sunucu hatası. Daha sonra tekrar deneyin."_s);

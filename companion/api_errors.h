@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 
+#include <chrono>
 #include <string>
 
 namespace httplib {
@@ -23,6 +24,8 @@ void sendNotFound(httplib::Response& response);
 void sendMalformedJson(httplib::Response& response);
 void sendValidationFailed(httplib::Response& response, const QJsonObject& errors);
 void sendPlaylistLimit(httplib::Response& response);
+// 429 with Retry-After: too many registrations from one client address.
+void sendRegistrationLimit(httplib::Response& response, std::chrono::seconds retryAfter);
 void sendServerError(httplib::Response& response);
 
 // Fills in the envelope for an error answer that has no body yet: ones the

@@ -1,8 +1,10 @@
 #include "handlers.h"
 
 #include "api_errors.h"
+#include "client_address.h"
 #include "database.h"
 #include "playlist_json.h"
+#include "rate_limit.h"
 
 #include <httplib.h>
 
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -104,6 +107,19 @@ void registerDevice(Database& database, const httplib::Request& request, httplib
     sendJson(response, 200, answer);
 }
 
+// Counted before the body is parsed, so that a flood of bad bodies is limited
+// as well; a refused request is not counted.
+void registerLimited(AttemptLimiter& registrations, Database& database, const httplib::Request& request,
+    httplib::Response& response)
+{
+    if (const std::chrono::seconds wait = registrations.tryAttempt(clientKey(request.remote_addr));
+        wait.count() > 0) {
+        sendRegistrationLimit(response, wait);
+        return;
+    }
+    registerDevice(database, request, response);
+}
+
 void listPlaylists(Database& database, const Device& device, httplib::Response& response)
 {
     QJsonArray data;
@@ -185,9 +201,12 @@ void installApiRoutes(httplib::Server& server, Database& database, ServiceLimits
 
     const std::string base = "/api/v1";
     const std::string onePlaylist = base + R"(/playlists/(\d+))";
-    server.Post(base + "/device/register", guarded([&database](const auto& request, auto& response) {
-        registerDevice(database, request, response);
-    }));
+    auto registrations
+        = std::make_shared<AttemptLimiter>(limits.registrationsPerAddress, limits.registrationWindow);
+    server.Post(
+        base + "/device/register", guarded([&database, registrations](const auto& request, auto& response) {
+            registerLimited(*registrations, database, request, response);
+        }));
     server.Get(base + "/device/status",
         authenticated(database, [](const Device& device, const auto&, auto& response) {
             sendJson(response, 200, deviceJson(device));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 namespace httplib {
 class Server;
 }
@@ -10,6 +12,10 @@ class Database;
 
 struct ServiceLimits {
     int playlistsPerDevice = 20;
+    // Registrations per client address (see clientKey) within the window,
+    // whatever their outcome: a malformed or refused one costs work too.
+    int registrationsPerAddress = 100;
+    std::chrono::seconds registrationWindow { 600 };
     static constexpr int maxBodyBytes = 1024 * 1024;
 };
 

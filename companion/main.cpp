@@ -73,7 +73,9 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "orvia-companion: cannot load the TLS certificate or key\n");
             return 1;
         }
-        installApiRoutes(*server, database, { settings.playlistLimit });
+        installApiRoutes(*server, database,
+            { settings.playlistLimit, settings.registerLimit,
+                std::chrono::seconds(settings.registerWindowSeconds) });
         installPanelRoutes(*server, database,
             { settings.playlistLimit, settings.panelAttempts,
                 std::chrono::seconds(settings.panelWindowSeconds), settings.usesTls() });

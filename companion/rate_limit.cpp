@@ -4,71 +4,87 @@
 
 namespace orvia::companion {
 
-FailureLimiter::FailureLimiter(int maxFailures, std::chrono::seconds window)
-    : m_maxFailures(std::max(maxFailures, 1))
+AttemptLimiter::AttemptLimiter(int maxAttempts, std::chrono::seconds window)
+    : m_maxAttempts(std::max(maxAttempts, 1))
     , m_window(window)
 {
 }
 
-void FailureLimiter::forgetOld(std::deque<Clock::time_point>& failures, Clock::time_point now) const
+void AttemptLimiter::forgetOld(Attempts& attempts, Clock::time_point now) const
 {
-    while (!failures.empty() && now - failures.front() >= m_window)
-        failures.pop_front();
+    while (!attempts.empty() && now - attempts.front() >= m_window)
+        attempts.pop_front();
 }
 
-std::chrono::seconds FailureLimiter::blockedFor(const std::string& key, Clock::time_point now)
+std::chrono::seconds AttemptLimiter::blockedFor(const std::string& key, Clock::time_point now)
 {
     const std::lock_guard lock(m_mutex);
     return blockedForLocked(key, now);
 }
 
-void FailureLimiter::recordFailure(const std::string& key, Clock::time_point now)
+void AttemptLimiter::recordAttempt(const std::string& key, Clock::time_point now)
 {
     const std::lock_guard lock(m_mutex);
-    recordFailureLocked(key, now);
+    recordAttemptLocked(key, now);
 }
 
-std::chrono::seconds FailureLimiter::tryAttempt(const std::string& key, Clock::time_point now)
+std::chrono::seconds AttemptLimiter::tryAttempt(const std::string& key, Clock::time_point now)
 {
     const std::lock_guard lock(m_mutex);
     const std::chrono::seconds wait = blockedForLocked(key, now);
     if (wait.count() == 0)
-        recordFailureLocked(key, now);
+        recordAttemptLocked(key, now);
     return wait;
 }
 
-std::chrono::seconds FailureLimiter::blockedForLocked(const std::string& key, Clock::time_point now)
+std::chrono::seconds AttemptLimiter::blockedForLocked(const std::string& key, Clock::time_point now)
 {
-    const auto found = m_failures.find(key);
-    if (found == m_failures.end())
+    const auto found = m_attempts.find(key);
+    if (found == m_attempts.end())
         return std::chrono::seconds(0);
-    std::deque<Clock::time_point>& failures = found->second;
-    forgetOld(failures, now);
-    if (failures.empty()) {
-        m_failures.erase(found);
+    Attempts& attempts = found->second;
+    forgetOld(attempts, now);
+    if (attempts.empty()) {
+        m_attempts.erase(found);
         return std::chrono::seconds(0);
     }
-    if (int(failures.size()) < m_maxFailures)
+    if (int(attempts.size()) < m_maxAttempts)
         return std::chrono::seconds(0);
-    const auto left = failures.front() + m_window - now;
+    const auto left = attempts.front() + m_window - now;
     // Rounded up, so a client that waits exactly this long is let in.
     return std::max(std::chrono::seconds(1), std::chrono::ceil<std::chrono::seconds>(left));
 }
 
-void FailureLimiter::recordFailureLocked(const std::string& key, Clock::time_point now)
+void AttemptLimiter::recordAttemptLocked(const std::string& key, Clock::time_point now)
 {
-    std::deque<Clock::time_point>& failures = m_failures[key];
-    forgetOld(failures, now);
-    failures.push_back(now);
-    // Only the newest maxFailures decide whether the key is blocked.
-    while (int(failures.size()) > m_maxFailures)
-        failures.pop_front();
+    if (m_attempts.size() >= m_sweepAt)
+        dropIdleKeysLocked(now);
+    Attempts& attempts = m_attempts[key];
+    forgetOld(attempts, now);
+    attempts.push_back(now);
+    // Only the newest maxAttempts decide whether the key is blocked.
+    while (int(attempts.size()) > m_maxAttempts)
+        attempts.pop_front();
 }
 
-void FailureLimiter::clear(const std::string& key)
+void AttemptLimiter::dropIdleKeysLocked(Clock::time_point now)
+{
+    // The newest attempt is at the back: a key is idle once that one has left.
+    std::erase_if(m_attempts,
+        [&](const auto& entry) { return entry.second.empty() || now - entry.second.back() >= m_window; });
+    m_sweepAt = std::max(smallestSweep, 2 * m_attempts.size());
+}
+
+void AttemptLimiter::clear(const std::string& key)
 {
     const std::lock_guard lock(m_mutex);
-    m_failures.erase(key);
+    m_attempts.erase(key);
+}
+
+std::size_t AttemptLimiter::trackedKeys()
+{
+    const std::lock_guard lock(m_mutex);
+    return m_attempts.size();
 }
 
 } // namespace orvia::companion

@@ -30,8 +30,21 @@ constexpr Option certOption { "--tls-cert", "ORVIA_COMPANION_TLS_CERT" };
 constexpr Option keyOption { "--tls-key", "ORVIA_COMPANION_TLS_KEY" };
 constexpr Option attemptsOption { "--panel-attempts", "ORVIA_COMPANION_PANEL_ATTEMPTS" };
 constexpr Option windowOption { "--panel-window", "ORVIA_COMPANION_PANEL_WINDOW" };
+constexpr Option registerLimitOption { "--register-limit", "ORVIA_COMPANION_REGISTER_LIMIT" };
+constexpr Option registerWindowOption { "--register-window", "ORVIA_COMPANION_REGISTER_WINDOW" };
 constexpr Option allOptions[] = { listenOption, portOption, databaseOption, limitOption, certOption,
-    keyOption, attemptsOption, windowOption };
+    keyOption, attemptsOption, windowOption, registerLimitOption, registerWindowOption };
+
+// The limits' shared ranges: at least one attempt, a window of one second to a week.
+std::optional<int> parseAttempts(std::string_view text)
+{
+    return parseInt(text, 1, 1000000);
+}
+
+std::optional<int> parseWindowSeconds(std::string_view text)
+{
+    return parseInt(text, 1, 7 * 24 * 3600);
+}
 
 // Applies one textual value; returns an error text, empty when it was good.
 std::string apply(Settings& settings, std::string_view flag, std::string_view value)
@@ -55,15 +68,25 @@ std::string apply(Settings& settings, std::string_view flag, std::string_view va
     } else if (flag == keyOption.flag) {
         settings.tlsKey = value;
     } else if (flag == attemptsOption.flag) {
-        const auto attempts = parseInt(value, 1, 1000000);
+        const auto attempts = parseAttempts(value);
         if (!attempts)
             return "invalid panel attempts";
         settings.panelAttempts = *attempts;
     } else if (flag == windowOption.flag) {
-        const auto seconds = parseInt(value, 1, 7 * 24 * 3600);
+        const auto seconds = parseWindowSeconds(value);
         if (!seconds)
             return "invalid panel window";
         settings.panelWindowSeconds = *seconds;
+    } else if (flag == registerLimitOption.flag) {
+        const auto registrations = parseAttempts(value);
+        if (!registrations)
+            return "invalid register limit";
+        settings.registerLimit = *registrations;
+    } else if (flag == registerWindowOption.flag) {
+        const auto seconds = parseWindowSeconds(value);
+        if (!seconds)
+            return "invalid register window";
+        settings.registerWindowSeconds = *seconds;
     }
     return {};
 }
@@ -75,6 +98,7 @@ const char* usageText()
     return "usage: orvia-companion [--listen ADDR] [--port N] [--database PATH]\n"
            "                       [--playlist-limit N] [--tls-cert FILE --tls-key FILE]\n"
            "                       [--panel-attempts N] [--panel-window SECONDS]\n"
+           "                       [--register-limit N] [--register-window SECONDS]\n"
            "Each flag may also come from its environment variable ORVIA_COMPANION_<NAME>.\n";
 }
 

@@ -17,6 +17,9 @@ struct Settings {
     // Wrong device keys accepted per device code on the web panel within the window.
     int panelAttempts = 5; // --panel-attempts, ORVIA_COMPANION_PANEL_ATTEMPTS
     int panelWindowSeconds = 600; // --panel-window, ORVIA_COMPANION_PANEL_WINDOW
+    // Device registrations accepted per client address within the window.
+    int registerLimit = 100; // --register-limit, ORVIA_COMPANION_REGISTER_LIMIT
+    int registerWindowSeconds = 600; // --register-window, ORVIA_COMPANION_REGISTER_WINDOW
 
     bool usesTls() const { return !tlsCertificate.empty(); }
 };

@@ -41,7 +41,7 @@ struct Panel {
     Database& database;
     PanelOptions options;
     FormTokens tokens;
-    FailureLimiter failures;
+    AttemptLimiter failures;
 };
 
 void setPanelHeaders(httplib::Response& response)

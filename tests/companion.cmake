@@ -13,7 +13,13 @@ orvia_add_test(companion SOURCES test_companion.cpp LIBS orvia_test_support SQLi
 orvia_starts_companion(test_companion)
 # Still to come: the wrk benchmark.
 
-# The panel's time- and byte-exact rules (limiter window, form tokens, form decoding).
+# The per-address registration limit, with clients on 127.0.0.1 and 127.0.0.2.
+orvia_add_test(companion_registration SOURCES test_companion_registration.cpp
+    LIBS orvia_test_support SQLite::SQLite3)
+orvia_starts_companion(test_companion_registration)
+
+# The service's time- and byte-exact rules (limiter window, client keys, form
+# tokens, form decoding).
 orvia_add_test(panel_rules SOURCES test_panel_rules.cpp LIBS orvia_companion_rules)
 
 # The /aktivasyon web panel over HTTP: forgery protection, escaping, the key

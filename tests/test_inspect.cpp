@@ -29,11 +29,20 @@ QString fixture(const char* name)
     return QDir(QStringLiteral(ORVIA_INSPECT_DATA)).filePath(QLatin1String(name));
 }
 
+const QString PasswordVariable = u"ORVIA_XTREAM_PASSWORD"_s;
+
 // Runs the binary while this thread's event loop keeps turning, so that a
-// fixture server of the test can answer it.
-Run inspect(const QStringList& arguments)
+// fixture server of the test can answer it. The password variable is set
+// only when `environmentPassword` is given, whatever the test's own
+// environment holds.
+Run inspect(const QStringList& arguments, const std::optional<QString>& environmentPassword = std::nullopt)
 {
     QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(PasswordVariable);
+    if (environmentPassword)
+        environment.insert(PasswordVariable, *environmentPassword);
+    process.setProcessEnvironment(environment);
     QEventLoop loop;
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
@@ -195,6 +204,35 @@ QStringList folderArguments(const char* folder)
         u"--password"_s, FolderPassword };
 }
 
+const QByteArray GoodAccount = R"({"user_info":{"auth":1,"status":"Active","exp_date":"4102444800"}})";
+
+// An Xtream server for `password` only (404 for any other): `account` is the
+// account check's answer, the actions come from the folder fixture and the
+// movie list fails with `moviesStatus` unless it is 200.
+void serveXtreamAccount(FixtureHttpServer& server, const QString& password,
+    const QByteArray& account = GoodAccount, int moviesStatus = 200)
+{
+    server.setHandler([=](const RecordedRequest& request) {
+        if (request.path != "/player_api.php" || formValue(request, "password") != password)
+            return ScriptedResponse { .status = 404 };
+        const QString action = formValue(request, "action");
+        if (action.isEmpty())
+            return ScriptedResponse::json(200, account);
+        if (action == u"get_vod_streams"_s && moviesStatus != 200)
+            return ScriptedResponse { .status = moviesStatus };
+        QFile file(QDir(fixture("xtream")).filePath(action + u".json"_s));
+        if (!file.open(QIODevice::ReadOnly))
+            return ScriptedResponse { .status = 404 };
+        return ScriptedResponse::json(200, file.readAll());
+    });
+}
+
+// Neither the text nor its form in an address.
+bool mentions(const QByteArray& output, const QString& secret)
+{
+    return output.contains(secret.toUtf8()) || output.contains(QUrl::toPercentEncoding(secret));
+}
+
 } // namespace
 
 class TestInspect : public QObject {
@@ -218,6 +256,8 @@ private Q_SLOTS:
     void xtreamFolderMissingFiles();
     void xtreamAccount_data();
     void xtreamAccount();
+    void passwordSources_data();
+    void passwordSources();
     void searchAcrossKinds_data();
     void searchAcrossKinds();
     void statsAcrossKinds_data();
@@ -571,7 +611,7 @@ void TestInspect::xtreamAccount_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
 
-    const QByteArray good = R"({"user_info":{"auth":1,"status":"Active","exp_date":"4102444800"}})";
+    const QByteArray good = GoodAccount;
     QTest::newRow("good account") << good << 200 << 0 << QString();
     QTest::newRow("refused login") << QByteArray(R"({"user_info":{"auth":0}})") << 200 << 1
                                    << u"Kullanıcı adı veya şifre hatalı"_s;
@@ -591,22 +631,9 @@ void TestInspect::xtreamAccount()
 
     const QString user = u"ali veli"_s;
     const QString password = u"Gizli/Parola 9"_s;
-    const QDir answers(fixture("xtream"));
     FixtureHttpServer server;
     QVERIFY(server.isListening());
-    server.setHandler([&](const RecordedRequest& request) {
-        if (request.path != "/player_api.php" || formValue(request, "password") != password)
-            return ScriptedResponse { .status = 404 };
-        const QString action = formValue(request, "action");
-        if (action.isEmpty())
-            return ScriptedResponse::json(200, account);
-        if (action == u"get_vod_streams"_s && moviesStatus != 200)
-            return ScriptedResponse { .status = moviesStatus };
-        QFile file(answers.filePath(action + u".json"_s));
-        if (!file.open(QIODevice::ReadOnly))
-            return ScriptedResponse { .status = 404 };
-        return ScriptedResponse::json(200, file.readAll());
-    });
+    serveXtreamAccount(server, password, account, moviesStatus);
 
     const Run run
         = inspect({ u"--xtream-account"_s, server.baseUrl() + u"/player_api.php"_s, user, password });
@@ -630,6 +657,100 @@ void TestInspect::xtreamAccount()
     // The account check comes first.
     QVERIFY(!server.requests().isEmpty());
     QVERIFY(formValue(server.requests().first(), "action").isEmpty());
+}
+
+void TestInspect::passwordSources_data()
+{
+    QTest::addColumn<QString>("source"); // "folder" or "account"
+    QTest::addColumn<QString>("onCommandLine"); // empty: not given
+    QTest::addColumn<bool>("inEnvironment");
+    QTest::addColumn<QString>("environmentValue");
+    QTest::addColumn<QStringList>("after"); // arguments after the source
+    QTest::addColumn<QString>("used"); // the password sent or built in; empty: a usage error
+
+    const QString typed = u"Komut Satırı/1"_s;
+    const QString ambient = u"Ortam Değişkeni/2"_s;
+    const QString dashed = u"-gizli"_s;
+    for (const QString& source : { u"folder"_s, u"account"_s }) {
+        const auto row = [&](const char* name) -> QTestData& {
+            return QTest::newRow(qPrintable(source + u", "_s + QLatin1String(name))) << source;
+        };
+        row("command line only") << typed << false << QString() << QStringList() << typed;
+        row("environment only") << QString() << true << ambient << QStringList() << ambient;
+        row("both, the command line wins") << typed << true << ambient << QStringList() << typed;
+    }
+    QTest::newRow("account, environment, then an option")
+        << u"account"_s << QString() << true << ambient << QStringList { u"--stats"_s } << ambient;
+    QTest::newRow("account, typed password starting with a dash")
+        << u"account"_s << dashed << true << ambient << QStringList() << dashed;
+    QTest::newRow("account, old form takes any third value")
+        << u"account"_s << u"--stats"_s << false << QString() << QStringList() << u"--stats"_s;
+    QTest::newRow("account, empty variable is unset")
+        << u"account"_s << QString() << true << QString() << QStringList() << QString();
+    QTest::newRow("account, no password anywhere")
+        << u"account"_s << QString() << false << QString() << QStringList() << QString();
+}
+
+// Where the Xtream password comes from. Whichever it is, no password
+// reaches stderr.
+void TestInspect::passwordSources()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, onCommandLine);
+    QFETCH(bool, inEnvironment);
+    QFETCH(QString, environmentValue);
+    QFETCH(QStringList, after);
+    QFETCH(QString, used);
+
+    FixtureHttpServer server;
+    QVERIFY(server.isListening());
+    QStringList arguments;
+    if (source == u"folder"_s) {
+        arguments
+            = { u"--xtream"_s, fixture("xtream"), u"--server"_s, u"h.example"_s, u"--username"_s, u"ali"_s };
+        if (!onCommandLine.isEmpty())
+            arguments += { u"--password"_s, onCommandLine };
+    } else {
+        serveXtreamAccount(server, used);
+        arguments = { u"--xtream-account"_s, server.baseUrl() + u"/player_api.php"_s, u"ali"_s };
+        if (!onCommandLine.isEmpty())
+            arguments += onCommandLine;
+    }
+    const Run run
+        = inspect(arguments + after, inEnvironment ? std::optional<QString>(environmentValue) : std::nullopt);
+
+    for (const QString& secret : { onCommandLine, environmentValue }) {
+        if (!secret.isEmpty())
+            QVERIFY2(!mentions(run.err, secret), run.err.constData());
+    }
+    if (used.isEmpty()) {
+        QCOMPARE(run.exitCode, 2);
+        const QString err = QString::fromUtf8(run.err);
+        QVERIFY2(err.contains(u"şifre gerekli"_s) && err.contains(PasswordVariable), qPrintable(err));
+        QCOMPARE(server.requestCount(), 0);
+        return;
+    }
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.isEmpty(), run.err.constData());
+    const QList<QByteArray> lines = linesOf(run.out);
+    if (after.contains(u"--stats"_s)) {
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(objectOf(lines[0]).value(u"channels"_s).toInt(), 2);
+    }
+    if (source == u"account"_s) {
+        QVERIFY(server.requestCount() > 0);
+        for (const RecordedRequest& request : server.requests())
+            QCOMPARE(formValue(request, "password"), used);
+        return;
+    }
+    // A saved folder uses the password only in the stream addresses.
+    QCOMPARE(lineWithId(lines, u"channel"_s, u"x101"_s).value(u"url"_s).toString(),
+        u"http://h.example/live/ali/"_s + QString::fromLatin1(QUrl::toPercentEncoding(used))
+            + u"/101.m3u8"_s);
+    for (const QString& secret : { onCommandLine, environmentValue }) {
+        if (!secret.isEmpty() && secret != used)
+            QVERIFY2(!mentions(run.out, secret), run.out.constData());
+    }
 }
 
 void TestInspect::searchAcrossKinds_data()

@@ -1,7 +1,10 @@
-// The web panel's rules that depend on time or on exact bytes, checked with
-// chosen instants instead of waiting: the wrong-key limiter's window, the
-// form tokens' binding and expiry, and the decoding of posted forms.
+// The service's rules that depend on time or on exact bytes, checked with
+// chosen instants instead of waiting: the attempt limiter's window (wrong
+// keys on the panel, registrations on the API) and the client key it counts
+// registrations by, the form tokens' binding and expiry, and the decoding of
+// posted forms.
 
+#include "client_address.h"
 #include "form_token.h"
 #include "html.h"
 #include "rate_limit.h"
@@ -18,6 +21,7 @@
 
 using namespace orvia::companion;
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 using FormFields = std::optional<std::map<std::string, std::string>>;
 Q_DECLARE_METATYPE(FormFields)
@@ -30,6 +34,9 @@ private Q_SLOTS:
     void limiterWindow();
     void limiterKeepsCodesApartAndForgetsOnSuccess();
     void concurrentAttemptsAreCountedBeforeTheCheck();
+    void idleKeysAreDropped();
+    void clientKeys_data();
+    void clientKeys();
     void formTokens_data();
     void formTokens();
     void formBodies_data();
@@ -58,33 +65,33 @@ void TestPanelRules::limiterWindow()
     QFETCH(int, checkedAt);
     QFETCH(int, blockedSeconds);
 
-    FailureLimiter limiter(3, 600s);
-    const auto start = FailureLimiter::Clock::now();
+    AttemptLimiter limiter(3, 600s);
+    const auto start = AttemptLimiter::Clock::now();
     for (const int at : failures)
-        limiter.recordFailure("CODE", start + std::chrono::milliseconds(at));
+        limiter.recordAttempt("CODE", start + std::chrono::milliseconds(at));
     QCOMPARE(
         limiter.blockedFor("CODE", start + std::chrono::milliseconds(checkedAt)).count(), blockedSeconds);
 }
 
 void TestPanelRules::limiterKeepsCodesApartAndForgetsOnSuccess()
 {
-    FailureLimiter limiter(2, 600s);
-    const auto now = FailureLimiter::Clock::now();
-    limiter.recordFailure("A", now);
-    limiter.recordFailure("A", now);
+    AttemptLimiter limiter(2, 600s);
+    const auto now = AttemptLimiter::Clock::now();
+    limiter.recordAttempt("A", now);
+    limiter.recordAttempt("A", now);
     QVERIFY(limiter.blockedFor("A", now).count() > 0);
     QCOMPARE(limiter.blockedFor("B", now).count(), 0);
 
-    limiter.recordFailure("B", now);
+    limiter.recordAttempt("B", now);
     limiter.clear("B");
-    limiter.recordFailure("B", now);
+    limiter.recordAttempt("B", now);
     QCOMPARE(limiter.blockedFor("B", now).count(), 0);
 }
 
 // Many guesses arriving at once: no more than the limit get through.
 void TestPanelRules::concurrentAttemptsAreCountedBeforeTheCheck()
 {
-    FailureLimiter limiter(5, 600s);
+    AttemptLimiter limiter(5, 600s);
     std::atomic<int> admitted = 0;
     std::vector<std::thread> guessers;
     for (int i = 0; i < 32; ++i) {
@@ -99,6 +106,50 @@ void TestPanelRules::concurrentAttemptsAreCountedBeforeTheCheck()
 
     limiter.clear("CODE");
     QCOMPARE(limiter.tryAttempt("CODE").count(), 0);
+}
+
+// One-off clients (a registration each from many addresses) must not hold
+// memory once their window has passed.
+void TestPanelRules::idleKeysAreDropped()
+{
+    AttemptLimiter limiter(3, 600s);
+    const auto start = AttemptLimiter::Clock::now();
+    for (int i = 0; i < 3000; ++i)
+        limiter.recordAttempt("old-" + std::to_string(i), start);
+    limiter.recordAttempt("recent", start + 300s);
+    limiter.recordAttempt("recent", start + 300s);
+    limiter.recordAttempt("recent", start + 300s);
+    QCOMPARE(limiter.trackedKeys(), std::size_t(3001));
+
+    for (int i = 0; i < 2000; ++i)
+        limiter.recordAttempt("new-" + std::to_string(i), start + 600s);
+    QCOMPARE(limiter.trackedKeys(), std::size_t(2001));
+    // A key still in its window keeps its count through the sweep.
+    QCOMPARE(limiter.blockedFor("recent", start + 600s).count(), 300);
+}
+
+void TestPanelRules::clientKeys_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("key");
+
+    QTest::newRow("ipv4") << u"203.0.113.7"_s << u"203.0.113.7"_s;
+    QTest::newRow("ipv4 loopback") << u"127.0.0.2"_s << u"127.0.0.2"_s;
+    QTest::newRow("ipv4-mapped ipv6") << u"::ffff:203.0.113.7"_s << u"203.0.113.7"_s;
+    QTest::newRow("ipv6 counts as its /64") << u"2001:db8:1:2:aaaa:bbbb:cccc:1"_s << u"2001:db8:1:2::/64"_s;
+    QTest::newRow("another host of the same /64") << u"2001:db8:1:2::99"_s << u"2001:db8:1:2::/64"_s;
+    QTest::newRow("the next /64") << u"2001:db8:1:3::1"_s << u"2001:db8:1:3::/64"_s;
+    QTest::newRow("ipv6 written in capitals") << u"2001:DB8:1:2::1"_s << u"2001:db8:1:2::/64"_s;
+    QTest::newRow("ipv6 loopback") << u"::1"_s << u"::/64"_s;
+    QTest::newRow("not an address") << u"somewhere"_s << u"somewhere"_s;
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestPanelRules::clientKeys()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, key);
+    QCOMPARE(QString::fromStdString(clientKey(address.toStdString())), key);
 }
 
 void TestPanelRules::formTokens_data()

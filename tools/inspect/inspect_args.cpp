@@ -20,6 +20,15 @@ bool isWebAddress(const QString& location)
         || location.startsWith(u"https://"_s, Qt::CaseInsensitive);
 }
 
+// What the tool takes as an option; with the password in the environment,
+// these end the values of --xtream-account where its password would be.
+bool isOption(const QString& argument)
+{
+    static const QStringList options { u"--"_s, u"--help"_s, u"-h"_s, u"--search"_s, u"--stats"_s,
+        u"--xtream"_s, u"--xtream-account"_s, u"--server"_s, u"--username"_s, u"--password"_s };
+    return options.contains(argument);
+}
+
 ParsedArgs failure(QString message)
 {
     ParsedArgs result;
@@ -33,13 +42,13 @@ struct Collected {
     bool modeGiven = false;
     QStringList positional;
     std::optional<QString> xtreamFolder;
-    std::optional<QStringList> account; // server, user name, password
+    std::optional<QStringList> account; // server, user name and, unless in the environment, password
     std::optional<QString> server;
     std::optional<QString> username;
     std::optional<QString> password;
 };
 
-std::optional<ParsedArgs> sourceFromCollected(Collected& c)
+std::optional<ParsedArgs> sourceFromCollected(Collected& c, const std::optional<QString>& environmentPassword)
 {
     const int sources
         = int(!c.positional.isEmpty()) + int(c.xtreamFolder.has_value()) + int(c.account.has_value());
@@ -60,14 +69,14 @@ std::optional<ParsedArgs> sourceFromCollected(Collected& c)
         args.location = *c.xtreamFolder;
         args.server = *c.server;
         args.username = c.username.value_or(QString());
-        args.password = c.password.value_or(QString());
+        args.password = c.password.value_or(environmentPassword.value_or(QString()));
         return std::nullopt;
     }
     if (c.account) {
         args.sourceKind = SourceKind::xtreamAccount;
         args.server = (*c.account)[0];
         args.username = (*c.account)[1];
-        args.password = (*c.account)[2];
+        args.password = c.account->size() > 2 ? (*c.account)[2] : environmentPassword.value_or(QString());
         return std::nullopt;
     }
     if (c.positional.isEmpty() || c.positional.first().isEmpty())
@@ -90,13 +99,18 @@ QString inspectUsage()
            "  ADRES                       http:// veya https:// ile indirilecek M3U listesi\n"
            "  --xtream KLASÖR --server SUNUCU [--username AD] [--password ŞİFRE]\n"
            "                              kaydedilmiş Xtream yanıtları (get_live_streams.json ...)\n"
-           "  --xtream-account SUNUCU AD ŞİFRE\n"
+           "  --xtream-account SUNUCU AD [ŞİFRE]\n"
            "                              bir Xtream hesabını sunucudan yükler\n"
            "  --search SORGU              yalnızca arama sonuçlarını puanlarıyla yazar\n"
-           "  --stats                     yalnızca sayıları ve okuma süresini yazar\n"_s;
+           "  --stats                     yalnızca sayıları ve okuma süresini yazar\n"
+           "  ORTAM:\n"
+           "  ORVIA_XTREAM_PASSWORD       komut satırında verilmeyen Xtream şifresi (--xtream ve\n"
+           "                              --xtream-account için). Komut satırı makinedeki diğer\n"
+           "                              kullanıcılara görünür, ortam değişkeni görünmez; ikisi de\n"
+           "                              verilirse komut satırındaki kullanılır.\n"_s;
 }
 
-ParsedArgs parseInspectArgs(const QStringList& arguments)
+ParsedArgs parseInspectArgs(const QStringList& arguments, const std::optional<QString>& environmentPassword)
 {
     Collected c;
     bool optionsEnded = false;
@@ -135,10 +149,16 @@ ParsedArgs parseInspectArgs(const QStringList& arguments)
             if (!c.xtreamFolder)
                 return failure(u"--xtream için bir klasör gerekli."_s);
         } else if (argument == u"--xtream-account"_s) {
-            if (i + 3 >= arguments.size())
-                return failure(u"--xtream-account için sunucu, kullanıcı adı ve şifre gerekli."_s);
-            c.account = arguments.mid(i + 1, 3);
-            i += 3;
+            // Without the password in the environment the third value is
+            // always the password, whatever it looks like, as it always was.
+            const bool passwordFollows
+                = i + 3 < arguments.size() && (!environmentPassword || !isOption(arguments[i + 3]));
+            const qsizetype values = passwordFollows ? 3 : 2;
+            if (i + 2 >= arguments.size() || (values == 2 && !environmentPassword))
+                return failure(u"--xtream-account için sunucu, kullanıcı adı ve şifre gerekli (şifre "
+                               "ORVIA_XTREAM_PASSWORD ortam değişkeniyle de verilebilir)."_s);
+            c.account = arguments.mid(i + 1, values);
+            i += values;
         } else if (argument == u"--server"_s || argument == u"--username"_s || argument == u"--password"_s) {
             std::optional<QString> value = valueAfter(i);
             if (!value)
@@ -151,7 +171,7 @@ ParsedArgs parseInspectArgs(const QStringList& arguments)
             return failure(u"Bilinmeyen seçenek: %1"_s.arg(argument));
         }
     }
-    if (std::optional<ParsedArgs> error = sourceFromCollected(c))
+    if (std::optional<ParsedArgs> error = sourceFromCollected(c, environmentPassword))
         return std::move(*error);
     ParsedArgs result;
     result.args = std::move(c.args);

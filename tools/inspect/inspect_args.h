@@ -35,8 +35,16 @@ struct ParsedArgs {
     QString error; // Turkish, for stderr; never holds the password
 };
 
-// `arguments` excludes the program name.
-ParsedArgs parseInspectArgs(const QStringList& arguments);
+// The environment variable that may hold the Xtream password: a command
+// line can be read by every user of the machine (ps, /proc), a process's
+// environment only by its owner.
+inline constexpr char xtreamPasswordVariable[] = "ORVIA_XTREAM_PASSWORD";
+
+// `arguments` excludes the program name. `environmentPassword` is the value
+// of xtreamPasswordVariable, absent when it is unset or empty; it serves
+// both Xtream sources when the command line gives no password, and a
+// password on the command line wins over it.
+ParsedArgs parseInspectArgs(const QStringList& arguments, const std::optional<QString>& environmentPassword);
 QString inspectUsage();
 
 } // namespace orvia::inspect

@@ -7,10 +7,17 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <optional>
 
 using namespace orvia::inspect;
 
 namespace {
+
+std::optional<QString> passwordFromEnvironment()
+{
+    const QString password = qEnvironmentVariable(xtreamPasswordVariable);
+    return password.isEmpty() ? std::nullopt : std::optional(password);
+}
 
 void print(std::FILE* stream, const QString& text)
 {
@@ -30,7 +37,7 @@ int main(int argc, char** argv)
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
 
-    const ParsedArgs parsed = parseInspectArgs(arguments);
+    const ParsedArgs parsed = parseInspectArgs(arguments, passwordFromEnvironment());
     if (parsed.help) {
         print(stdout, inspectUsage());
         return ExitOk;
