@@ -91,7 +91,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QStringList>("names");
-        const QString notM3u = u"XtreamException: Bu adres geçerli bir M3U listesi değil"_s;
+        const QString notM3u = u"ProviderError: Bu adres geçerli bir M3U listesi değil"_s;
         QTest::newRow("playlist") << Playlist << u"no error"_s << QStringList { u"TRT 1"_s, u"Kanal D"_s };
         QTest::newRow("entries without header")
             << QByteArray(Playlist).remove(0, 8) << u"no error"_s << QStringList { u"TRT 1"_s, u"Kanal D"_s };
@@ -147,7 +147,7 @@ private Q_SLOTS:
         FixtureHttpServer server;
         server.on("GET", "/list.m3u", { .status = status, .body = status == 204 ? QByteArray() : Playlist });
         QCOMPARE(failureOf(m_loader.load(m3uSource(server.baseUrl() + u"/list.m3u"_s))),
-            u"XtreamException: Liste indirilemedi (%1)"_s.arg(status));
+            u"ProviderError: Liste indirilemedi (%1)"_s.arg(status));
     }
 
     void m3uTransport_data()
