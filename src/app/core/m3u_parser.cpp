@@ -389,8 +389,9 @@ private:
     // After this many channels the rest of the list is sized from the bytes
     // they took, instead of growing the vector by doubling.
     static constexpr std::size_t EstimateAfter = 512;
-    // The estimate's ceiling: three times the largest lists seen.
-    static constexpr std::size_t MaxReservedChannels = std::size_t(1) << 20;
+    // The estimate's ceiling (about 88 MB of records), above the largest
+    // lists seen; longer lists grow by doubling past it.
+    static constexpr std::size_t MaxReservedChannels = std::size_t(1) << 19;
     // The shortest channel the source can hold: "#EXTINF\nx\n".
     static constexpr std::size_t MinChannelBytes = 10;
 

@@ -799,8 +799,9 @@ public:
 
 private:
     static constexpr std::size_t Sample = 512;
-    // The estimate's ceiling: three times the largest catalogues seen.
-    static constexpr std::size_t MaxReserved = std::size_t(1) << 20;
+    // The estimate's ceiling (under 90 MB of records), above the largest
+    // catalogues seen; longer ones grow by doubling past it.
+    static constexpr std::size_t MaxReserved = std::size_t(1) << 19;
     // The shortest item an answer can hold: "{}," .
     static constexpr std::size_t MinItemBytes = 3;
     std::vector<Item>& m_items;
