@@ -4,15 +4,19 @@
 // what M3U playlists give without any request.
 
 #include "await_task.h"
+#include "dribbling_server.h"
 #include "fixture_http_server.h"
 
 #include "xtream_test_helpers.h"
 
 #include "core/errors.h"
+#include "core/m3u_parser.h"
 #include "services/catalog_loader.h"
+#include "services/load_cancel.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 
 using namespace orvia;
@@ -74,6 +78,25 @@ QByteArray actionOf(const RecordedRequest& request)
 const QByteArray Playlist = "#EXTM3U\n#EXTINF:-1 group-title=\"Ulusal\",TRT 1\nhttp://s/1.ts\n"
                             "#EXTINF:-1 group-title=\"Ulusal\",Kanal D\nhttp://s/2.ts\n";
 
+// A playlist of `count` channels whose names take every path of the name
+// rules: country prefixes, quality tags, plain and non-ASCII names.
+QByteArray generatedPlaylist(int count)
+{
+    static const char* const Names[] = { "TR: TRT %1 HD", "Kanal %1", "DE| Sport %1 FHD", "Çocuk Kuşağı %1",
+        "[FR] France %1 4K", "%1 Haber", "UK: BBC %1 (backup)", "ŞOW %1 SD" };
+    QByteArray body = "#EXTM3U\n";
+    for (int i = 0; i < count; ++i) {
+        const QByteArray name = QByteArray(Names[i % 8]).replace("%1", QByteArray::number(i));
+        body += "#EXTINF:-1 group-title=\"Grup " + QByteArray::number(i % 37) + "\"," + name
+            + "\nhttp://s/" + QByteArray::number(i) + ".ts\n";
+    }
+    return body;
+}
+
+constexpr qint64 SmallCap = 1 << 20;
+
+const QString Cancelled = u"CancelledError: <fallback>"_s;
+
 } // namespace
 
 class TestCatalogLoader : public QObject {
@@ -82,6 +105,7 @@ class TestCatalogLoader : public QObject {
     QNetworkAccessManager m_http;
     CatalogLoader m_loader { &m_http };
     CatalogLoader m_quick { &m_http, { .m3u = 400ms, .xtream = { .standard = 400ms, .catalogue = 400ms } } };
+    CatalogLoader m_capped { &m_http, { .maxBodyBytes = SmallCap, .xtream = { .maxBodyBytes = SmallCap } } };
 
 private Q_SLOTS:
     // ---- M3U ----
@@ -91,7 +115,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QStringList>("names");
-        const QString notM3u = u"XtreamException: Bu adres geçerli bir M3U listesi değil"_s;
+        const QString notM3u = u"ProviderError: Bu adres geçerli bir M3U listesi değil"_s;
         QTest::newRow("playlist") << Playlist << u"no error"_s << QStringList { u"TRT 1"_s, u"Kanal D"_s };
         QTest::newRow("entries without header")
             << QByteArray(Playlist).remove(0, 8) << u"no error"_s << QStringList { u"TRT 1"_s, u"Kanal D"_s };
@@ -147,7 +171,7 @@ private Q_SLOTS:
         FixtureHttpServer server;
         server.on("GET", "/list.m3u", { .status = status, .body = status == 204 ? QByteArray() : Playlist });
         QCOMPARE(failureOf(m_loader.load(m3uSource(server.baseUrl() + u"/list.m3u"_s))),
-            u"XtreamException: Liste indirilemedi (%1)"_s.arg(status));
+            u"ProviderError: Liste indirilemedi (%1)"_s.arg(status));
     }
 
     void m3uTransport_data()
@@ -234,6 +258,124 @@ private Q_SLOTS:
         // An M3U channel has no stream id, whatever the playlist kind says.
         QVERIFY(awaitTask(m_loader.epgFor(xtreamSource(server.baseUrl()), live.items().front())).isEmpty());
         QCOMPARE(server.requestCount(), 0);
+    }
+
+    // ---- Size cap ----
+
+    void sizeCap_data()
+    {
+        QTest::addColumn<bool>("xtream");
+        QTest::addColumn<ScriptedResponse>("response");
+        QTest::addColumn<QString>("failure");
+        const QString unexpected = u"FormatError: Sunucudan beklenmeyen bir yanıt geldi."_s;
+        // Sent slowly: without the cap the whole answer takes longer than the
+        // test waits, so only an abort at the cap finishes in time.
+        const ScriptedResponse streamsPast { .body = generatedPlaylist(40000), .contentLength = -1,
+            .chunkSize = 64 * 1024, .chunkDelay = 100ms };
+        QByteArray atCap = generatedPlaylist(4000);
+        atCap = atCap.left(atCap.lastIndexOf('\n', SmallCap - 1) + 1);
+        atCap.append(SmallCap - atCap.size(), '\n');
+        QTest::newRow("m3u streams past the cap") << false << streamsPast << unexpected;
+        QTest::newRow("m3u announces 100 GB and sends little")
+            << false << ScriptedResponse { .body = Playlist, .contentLength = 100'000'000'000LL } << unexpected;
+        QTest::newRow("m3u of exactly the cap") << false << ScriptedResponse { .body = atCap } << u"no error"_s;
+        QTest::newRow("xtream streams past the cap") << true << streamsPast << unexpected;
+    }
+
+    void sizeCap()
+    {
+        QFETCH(bool, xtream);
+        QFETCH(ScriptedResponse, response);
+        QFETCH(QString, failure);
+        FixtureHttpServer server;
+        server.on("GET", "/list.m3u", response);
+        serveXtream(server, { { u"get_live_streams"_s, response } });
+        const PlaylistSource source
+            = xtream ? xtreamSource(server.baseUrl()) : m3uSource(server.baseUrl() + u"/list.m3u"_s);
+        QCOMPARE(failureOf(m_capped.load(source), 3s), failure);
+    }
+
+    // ---- Reading on workers ----
+
+    // The catalogue comes back derived in full, on several threads, exactly
+    // as one thread derives it; nothing is left to derive on first read.
+    void m3uDerivedBeforeHandOver()
+    {
+        const QByteArray body = generatedPlaylist(40000);
+        FixtureHttpServer server;
+        server.on("GET", "/list.m3u", { .body = body });
+        const Catalog<Channel> live = awaitTask(m_loader.load(m3uSource(server.baseUrl() + u"/list.m3u"_s)));
+        const Catalog<Channel> reference = M3uParser::parse(body);
+        reference.data().deriveAll();
+        QCOMPARE(live.items().size(), reference.items().size());
+
+        const std::size_t pooled = live.data().pooledBytes();
+        for (std::size_t i = 0; i < live.items().size(); ++i) {
+            const Channel& got = live.items()[i];
+            const Channel& want = reference.items()[i];
+            if (got.displayName() != want.displayName() || got.searchKey() != want.searchKey()
+                || got.quality() != want.quality() || got.parsed().prefix != want.parsed().prefix)
+                QFAIL(qPrintable(u"channel %1 (%2) derived differently"_s.arg(i).arg(want.name().toQString())));
+        }
+        QCOMPARE(live.data().pooledBytes(), pooled);
+    }
+
+    // ---- Cancelling ----
+
+    void cancelWhileDownloading()
+    {
+        DribblingServer server("HTTP/1.1 200 OK\r\nContent-Length: 50000000\r\n\r\n#EXTM3U\n",
+            "#EXTINF:-1,Kanal\nhttp://s/1.ts\n", 20ms);
+        const auto cancel = LoadCancel::make();
+        auto load = m_loader.load(m3uSource(server.url(u"/list.m3u"_s)), cancel);
+        QTRY_COMPARE(server.requests(), 1);
+        cancel->cancel();
+        QCOMPARE(failureOf(std::move(load), 2s), Cancelled);
+        QTRY_COMPARE(server.closedByClient(), 1);
+        cancel->cancel();
+    }
+
+    // Cancelled from inside a reply's signal: the categories arrived, the
+    // channels still dribble in and are aborted at once.
+    void cancelInsideAReplySignal()
+    {
+        FixtureHttpServer server;
+        serveXtream(server,
+            { { u"get_live_streams"_s,
+                ScriptedResponse { .body = fixture("get_live_streams.json").repeated(2000),
+                    .chunkSize = 1024,
+                    .chunkDelay = 50ms } } });
+        const auto cancel = LoadCancel::make();
+        QObject context;
+        connect(&m_http, &QNetworkAccessManager::finished, &context, [cancel](QNetworkReply* reply) {
+            if (reply->url().query().contains(u"get_live_categories"_s))
+                cancel->cancel();
+        });
+        QCOMPARE(failureOf(m_loader.load(xtreamSource(server.baseUrl()), cancel), 2s), Cancelled);
+    }
+
+    void cancelledBeforeOrAfter()
+    {
+        FixtureHttpServer server;
+        serveXtream(server);
+        server.on("GET", "/list.m3u", { .body = Playlist });
+        const PlaylistSource m3u = m3uSource(server.baseUrl() + u"/list.m3u"_s);
+        const PlaylistSource xtream = xtreamSource(server.baseUrl());
+
+        const auto early = LoadCancel::make();
+        early->cancel();
+        QCOMPARE(failureOf(m_loader.load(m3u, early)), Cancelled);
+        QCOMPARE(failureOf(m_loader.load(xtream, early)), Cancelled);
+        QCOMPARE(failureOf(m_loader.movies(xtream, early)), Cancelled);
+        QCOMPARE(failureOf(m_loader.series(xtream, early)), Cancelled);
+
+        // Cancelling a finished load, twice, leaves its catalogue alone.
+        const auto late = LoadCancel::make();
+        const Catalog<Channel> live = awaitTask(m_loader.load(m3u, late));
+        late->cancel();
+        late->cancel();
+        QCOMPARE(live.items().size(), std::size_t(2));
+        QCOMPARE(live.items().back().displayName().toQString(), u"Kanal D"_s);
     }
 
     // ---- Xtream ----

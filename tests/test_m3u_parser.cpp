@@ -94,6 +94,8 @@ private Q_SLOTS:
     void longNamesAreCutAtACharacter();
     void badInputIsHarmless_data();
     void badInputIsHarmless();
+    void deriveAllOnThreads_data();
+    void deriveAllOnThreads();
 };
 
 void TestM3uParser::parse_data()
@@ -526,6 +528,48 @@ void TestM3uParser::badInputIsHarmless()
     // Derived texts of bounded names stay small, whatever the input's size.
     QVERIFY2(catalog.data().pool.bytesUsed() < 64 * 1024,
         QByteArray::number(qulonglong(catalog.data().pool.bytesUsed())));
+}
+
+void TestM3uParser::deriveAllOnThreads_data()
+{
+    QTest::addColumn<unsigned>("threads");
+    QTest::addColumn<int>("channels");
+    QTest::addRow("one thread") << 1u << 50000;
+    QTest::addRow("two threads") << 2u << 50000;
+    QTest::addRow("seven threads, uneven slices") << 7u << 50001;
+    QTest::addRow("more threads than slices worth it") << 8u << 9000;
+}
+
+// Deriving on several threads gives every record exactly what deriving it
+// alone gives, whatever the slices, and leaves nothing to derive on first read.
+void TestM3uParser::deriveAllOnThreads()
+{
+    QFETCH(unsigned, threads);
+    QFETCH(int, channels);
+    static const char* const Names[] = { "TR: TRT %1 HD", "Kanal %1", "DE| Sport %1 FHD", "Çocuk Kuşağı %1",
+        "[FR] France %1 4K", "%1 Haber", "UK: BBC %1 (yedek)", "ŞOW %1 SD", "AR: \xD8\xA7\xD9\x84 %1",
+        "Kanal \xff %1" };
+    QByteArray body = "#EXTM3U\n";
+    for (int i = 0; i < channels; ++i) {
+        const QByteArray name = QByteArray(Names[i % 10]).replace("%1", QByteArray::number(i));
+        body += "#EXTINF:-1 group-title=\"G" + QByteArray::number(i % 23) + "\"," + name + "\nhttp://s/"
+            + QByteArray::number(i) + "\n";
+    }
+    const Catalog<Channel> parallel = M3uParser::parse(body);
+    parallel.data().deriveAll(threads);
+    const std::size_t pooled = parallel.data().pooledBytes();
+    const Catalog<Channel> alone = M3uParser::parse(body);
+    QCOMPARE(parallel.items().size(), alone.items().size());
+    for (std::size_t i = 0; i < alone.items().size(); ++i) {
+        const Channel& got = parallel.items()[i];
+        const Channel& want = alone.items()[i];
+        if (got.displayName() != want.displayName() || got.searchKey() != want.searchKey()
+            || got.quality() != want.quality() || got.parsed().prefix != want.parsed().prefix)
+            QFAIL(qPrintable(u"channel %1 (%2) derived differently"_s.arg(i).arg(str(want.name()))));
+    }
+    QCOMPARE(parallel.data().pooledBytes(), pooled);
+    // The texts held are the same, wherever they were stored.
+    QCOMPARE(pooled, alone.data().pooledBytes());
 }
 
 QTEST_GUILESS_MAIN(TestM3uParser)

@@ -7,3 +7,6 @@ orvia_add_test(catalog_loader SOURCES test_catalog_loader.cpp LIBS orvia_test_su
 foreach(test test_xtream_reader test_xtream_client test_catalog_loader)
     target_compile_definitions(${test} PRIVATE ORVIA_XTREAM_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/data/xtream")
 endforeach()
+# HttpTransfer and TransferGroup on loopback: the size cap, the reserve, cancelling.
+orvia_add_test(http_transfer SOURCES test_http_transfer.cpp dribbling_server.h LIBS orvia_test_support)
+target_compile_definitions(test_http_transfer PRIVATE ORVIA_XTREAM_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/data/xtream")

@@ -40,6 +40,10 @@ inline QString describeFailure(const std::exception_ptr& error)
         kind = QStringLiteral("ListExpiredException");
     } catch (const XtreamException&) {
         kind = QStringLiteral("XtreamException");
+    } catch (const ProviderError&) {
+        kind = QStringLiteral("ProviderError");
+    } catch (const CancelledError&) {
+        kind = QStringLiteral("CancelledError");
     } catch (const TimeoutError&) {
         kind = QStringLiteral("TimeoutError");
     } catch (const SocketError&) {

@@ -67,10 +67,9 @@ Catalog<Item> catalogueOf(
 
 xtream::LiveAddress liveAddressOf(const XtreamAccountAddress& account)
 {
-    const QByteArray prefix = XtreamClient::normalizeServer(account.server).toUtf8() + "/live/"
-        + XtreamClient::uriComponentEncode(account.username) + '/'
-        + XtreamClient::uriComponentEncode(account.password) + '/';
-    return { prefix, QByteArrayLiteral("m3u8") };
+    const XtreamClient client(XtreamClient::normalizeServer(account.server), account.username,
+        account.password, nullptr, u"m3u8"_s);
+    return client.liveAddress();
 }
 
 } // namespace

@@ -33,6 +33,8 @@ QString friendlyError(const std::exception& error, const QString& fallback)
         return api->message();
     if (const auto* xtream = dynamic_cast<const XtreamException*>(&error))
         return xtream->message();
+    if (const auto* provider = dynamic_cast<const ProviderError*>(&error))
+        return provider->message();
     return fallback;
 }
 

@@ -55,6 +55,17 @@ public:
     const QString& message() const { return text(); }
 };
 
+// An M3U playlist could not be downloaded or is no playlist, its message
+// already in Turkish.
+class ProviderError : public OrviaError {
+public:
+    explicit ProviderError(QString message)
+        : OrviaError(std::move(message))
+    {
+    }
+    const QString& message() const { return text(); }
+};
+
 // The provider refused the account or reports it expired.
 class ListExpiredException : public XtreamException {
 public:
@@ -74,8 +85,14 @@ class TlsError : public OrviaError {
 public:
     using OrviaError::OrviaError;
 };
-// Malformed JSON, numbers or dates.
+// Malformed JSON, numbers or dates, and answers larger than a download may be.
 class FormatError : public OrviaError {
+public:
+    using OrviaError::OrviaError;
+};
+// A load its caller gave up (LoadCancel); nobody shows it, so friendlyError
+// gives the fallback.
+class CancelledError : public OrviaError {
 public:
     using OrviaError::OrviaError;
 };

@@ -389,6 +389,11 @@ private:
     // After this many channels the rest of the list is sized from the bytes
     // they took, instead of growing the vector by doubling.
     static constexpr std::size_t EstimateAfter = 512;
+    // The estimate's ceiling (about 88 MB of records), above the largest
+    // lists seen; longer lists grow by doubling past it.
+    static constexpr std::size_t MaxReservedChannels = std::size_t(1) << 19;
+    // The shortest channel the source can hold: "#EXTINF\nx\n".
+    static constexpr std::size_t MinChannelBytes = 10;
 
     // An "#EXTINF" line already scanned: its attributes and last comma outside quotes.
     [[gnu::always_inline]] void extInf(std::string_view line, const Attributes& attributes, qsizetype comma)
@@ -486,7 +491,12 @@ private:
         m_estimated = true;
         const double perChannel = double(consumed) / double(m_data.items.size());
         const double expected = double(m_data.source.size()) / perChannel;
-        m_data.items.reserve(std::size_t(expected * 1.1) + 64);
+        // A head unlike the rest (a few short entries, then megabytes of
+        // anything else) must not reserve for millions of channels that never
+        // come: past the clamp the vector grows as channels really arrive.
+        const std::size_t possible = std::size_t(m_data.source.size()) / MinChannelBytes;
+        const std::size_t wanted = std::size_t(std::min(expected * 1.1 + 64, double(MaxReservedChannels)));
+        m_data.items.reserve(std::min(wanted, possible));
     }
 
     CatalogData<Channel>& m_data;

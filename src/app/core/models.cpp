@@ -223,12 +223,12 @@ std::optional<EpochMs> Channel::added() const
     return m_added == NoInstant ? std::nullopt : std::optional<EpochMs>(m_added);
 }
 
-void Channel::derive(NameScratch& scratch) const
+void Channel::derive(NameScratch& scratch, TextPool& pool) const
 {
     const ParsedNameUtf8 parsed = parseNameUtf8(m_name.view(), true, scratch);
-    const StoredTexts texts = storeDerived(parsed.name, parsed.quality, m_name, m_pool);
+    const StoredTexts texts = storeDerived(parsed.name, parsed.quality, m_name, &pool);
     m_parsed.name = texts.name;
-    m_parsed.prefix = keepOptional(parsed.prefix, m_name, m_pool);
+    m_parsed.prefix = keepOptional(parsed.prefix, m_name, &pool);
     m_parsed.quality = texts.quality;
     m_searchKey = texts.searchKey;
     m_derived = true;
@@ -237,20 +237,26 @@ void Channel::derive(NameScratch& scratch) const
 void Channel::deriveWith(NameScratch& scratch) const
 {
     if (!m_derived)
-        derive(scratch);
+        derive(scratch, *m_pool);
+}
+
+void Channel::deriveWith(NameScratch& scratch, TextPool& pool) const
+{
+    if (!m_derived)
+        derive(scratch, pool);
 }
 
 const ParsedNameText& Channel::parsed() const
 {
     if (!m_derived)
-        derive(scratch());
+        derive(scratch(), *m_pool);
     return m_parsed;
 }
 
 Text Channel::searchKey() const
 {
     if (!m_derived)
-        derive(scratch());
+        derive(scratch(), *m_pool);
     return m_searchKey;
 }
 
@@ -336,29 +342,35 @@ std::optional<EpochMs> Movie::added() const
     return m_added == NoInstant ? std::nullopt : std::optional<EpochMs>(m_added);
 }
 
-void Movie::derive(NameScratch& scratch) const
+void Movie::derive(NameScratch& scratch, TextPool& pool) const
 {
-    deriveTitle(m_name, m_pool, scratch, m_t, m_searchKey);
+    deriveTitle(m_name, &pool, scratch, m_t, m_searchKey);
     m_derived = true;
 }
 
 void Movie::deriveWith(NameScratch& scratch) const
 {
     if (!m_derived)
-        derive(scratch);
+        derive(scratch, *m_pool);
+}
+
+void Movie::deriveWith(NameScratch& scratch, TextPool& pool) const
+{
+    if (!m_derived)
+        derive(scratch, pool);
 }
 
 const TitleText& Movie::t() const
 {
     if (!m_derived)
-        derive(scratch());
+        derive(scratch(), *m_pool);
     return m_t;
 }
 
 Text Movie::searchKey() const
 {
     if (!m_derived)
-        derive(scratch());
+        derive(scratch(), *m_pool);
     return m_searchKey;
 }
 
@@ -391,22 +403,28 @@ std::optional<EpochMs> Series::lastModified() const
     return m_lastModified == NoInstant ? std::nullopt : std::optional<EpochMs>(m_lastModified);
 }
 
-void Series::derive(NameScratch& scratch) const
+void Series::derive(NameScratch& scratch, TextPool& pool) const
 {
-    deriveTitle(m_name, m_pool, scratch, m_t, m_searchKey);
+    deriveTitle(m_name, &pool, scratch, m_t, m_searchKey);
     m_derived = true;
 }
 
 void Series::deriveWith(NameScratch& scratch) const
 {
     if (!m_derived)
-        derive(scratch);
+        derive(scratch, *m_pool);
+}
+
+void Series::deriveWith(NameScratch& scratch, TextPool& pool) const
+{
+    if (!m_derived)
+        derive(scratch, pool);
 }
 
 const TitleText& Series::t() const
 {
     if (!m_derived)
-        derive(scratch());
+        derive(scratch(), *m_pool);
     return m_t;
 }
 
@@ -419,7 +437,7 @@ std::optional<int> Series::year() const
 Text Series::searchKey() const
 {
     if (!m_derived)
-        derive(scratch());
+        derive(scratch(), *m_pool);
     return m_searchKey;
 }
 

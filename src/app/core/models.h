@@ -13,10 +13,14 @@
 
 #include <chrono>
 #include <cmath>
+#include <algorithm>
 #include <concepts>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace orvia {
@@ -135,6 +139,9 @@ public:
     QString initials() const;
     // Derives now, with the caller's scratch (deriveAll over many records).
     void deriveWith(NameScratch& scratch) const;
+    // As above, storing the derived texts in `pool` instead of the
+    // catalogue's own: a parallel deriveAll gives each thread a pool.
+    void deriveWith(NameScratch& scratch, TextPool& pool) const;
 
     struct Fields {
         char idKind = 'm';
@@ -146,7 +153,7 @@ public:
     Channel(const Fields& fields, TextPool* pool);
 
 private:
-    void derive(NameScratch& scratch) const;
+    void derive(NameScratch& scratch, TextPool& pool) const;
 
     Text m_name, m_logo, m_categoryId, m_url;
     qint64 m_number = 0;
@@ -182,6 +189,7 @@ public:
     Text quality() const { return t().quality; }
     Text searchKey() const;
     void deriveWith(NameScratch& scratch) const;
+    void deriveWith(NameScratch& scratch, TextPool& pool) const;
 
     struct Fields {
         qint64 streamId = 0;
@@ -192,7 +200,7 @@ public:
     Movie(const Fields& fields, TextPool* pool);
 
 private:
-    void derive(NameScratch& scratch) const;
+    void derive(NameScratch& scratch, TextPool& pool) const;
 
     Text m_name, m_poster, m_categoryId, m_extension;
     qint64 m_streamId = 0;
@@ -230,6 +238,7 @@ public:
     Text quality() const { return t().quality; }
     Text searchKey() const;
     void deriveWith(NameScratch& scratch) const;
+    void deriveWith(NameScratch& scratch, TextPool& pool) const;
 
     struct Fields {
         qint64 seriesId = 0;
@@ -241,7 +250,7 @@ public:
     Series(const Fields& fields, TextPool* pool);
 
 private:
-    void derive(NameScratch& scratch) const;
+    void derive(NameScratch& scratch, TextPool& pool) const;
 
     Text m_name, m_cover, m_plot, m_genre, m_categoryId;
     qint64 m_seriesId = 0;
@@ -284,25 +293,95 @@ concept LibraryItem = requires(const T& item)
 template <LibraryItem Item> struct CatalogData {
     QByteArray source; // never modified once records point into it
     TextPool pool;
+    // Pools a parallel derive stored derived texts in, one per thread (see
+    // deriveAll); the records point into them as into `pool`. Filled once,
+    // before the data is shared.
+    mutable std::vector<TextPool> derivedPools;
     std::vector<Category> categories;
     std::vector<Item> items;
 
     // Computes every record's derived members now (before handing the data to
-    // another thread, or to keep the first search from paying for it).
-    void deriveAll() const
+    // another thread, or to keep the first search from paying for it). With
+    // more than one thread the records are split into contiguous slices, each
+    // derived on a thread of its own with its own scratch and text pool; a
+    // record is written by one thread only and every thread is joined before
+    // this returns, so the lazy-derive flags are settled for any reader that
+    // sees the data afterwards. Call it while no other thread reads the data.
+    void deriveAll(unsigned threads = 1) const
+    {
+        const std::size_t n = items.size();
+        const std::size_t slices = std::min<std::size_t>(threads, n / MinRecordsPerThread);
+        if (slices <= 1) {
+            NameScratch scratch;
+            deriveRange(0, n, scratch, nullptr);
+        } else {
+            deriveInSlices(slices);
+        }
+        for (const Category& category : categories)
+            (void)category.displayKey();
+    }
+
+    // The bytes held for derived texts and names the parser made.
+    std::size_t pooledBytes() const
+    {
+        std::size_t bytes = pool.bytesUsed();
+        for (const TextPool& extra : derivedPools)
+            bytes += extra.bytesUsed();
+        return bytes;
+    }
+
+private:
+    // Below this many records per thread, starting a thread costs more than it saves.
+    static constexpr std::size_t MinRecordsPerThread = 8192;
+
+    // `into` null: each record's own pool (the catalogue's).
+    void deriveRange(std::size_t begin, std::size_t end, NameScratch& scratch, TextPool* into) const
     {
         // The names lie far apart in the source bytes, out of the cache after
         // the parse: a name a few records ahead is fetched while this one is derived.
         constexpr std::size_t Ahead = 4;
-        NameScratch scratch;
-        const std::size_t n = items.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i + Ahead < n)
+        for (std::size_t i = begin; i < end; ++i) {
+            if (i + Ahead < end)
                 __builtin_prefetch(items[i + Ahead].name().data());
-            items[i].deriveWith(scratch);
+            if (into)
+                items[i].deriveWith(scratch, *into);
+            else
+                items[i].deriveWith(scratch);
         }
-        for (const Category& category : categories)
-            (void)category.displayKey();
+    }
+
+    void deriveInSlices(std::size_t slices) const
+    {
+        const std::size_t n = items.size();
+        const std::size_t first = derivedPools.size();
+        derivedPools.resize(first + slices);
+        std::vector<std::exception_ptr> errors(slices);
+        std::vector<std::thread> helpers;
+        helpers.reserve(slices - 1);
+        auto work = [&](std::size_t slice) {
+            try {
+                NameScratch scratch;
+                deriveRange(n * slice / slices, n * (slice + 1) / slices, scratch, &derivedPools[first + slice]);
+            } catch (...) {
+                errors[slice] = std::current_exception();
+            }
+        };
+        std::size_t started = 1;
+        try {
+            for (; started < slices; ++started)
+                helpers.emplace_back(work, started);
+        } catch (const std::system_error&) {
+            // No more threads: the slices left are derived here.
+        }
+        for (std::size_t slice = started; slice < slices; ++slice)
+            work(slice);
+        work(0);
+        for (std::thread& helper : helpers)
+            helper.join();
+        for (const std::exception_ptr& error : errors) {
+            if (error)
+                std::rethrow_exception(error);
+        }
     }
 };
 

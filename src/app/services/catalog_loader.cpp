@@ -5,8 +5,11 @@
 #include "core/m3u_parser.h"
 #include "core/utf8.h"
 #include "services/http_transfer.h"
+#include "services/worker.h"
 
+#include <algorithm>
 #include <string_view>
+#include <thread>
 
 namespace orvia {
 
@@ -24,7 +27,7 @@ void judgeDownload(const HttpTransfer& transfer)
     if (status == 200)
         return;
     qCWarning(lcPlaylist) << "HTTP" << status << "from" << redactUrl(transfer.url());
-    throw XtreamException(QStringLiteral("Liste indirilemedi (%1)").arg(status));
+    throw ProviderError(QStringLiteral("Liste indirilemedi (%1)").arg(status));
 }
 
 QUrl playlistAddress(const QString& address)
@@ -37,29 +40,54 @@ QUrl playlistAddress(const QString& address)
     return url;
 }
 
-QCoro::Task<Catalog<Channel>> downloadM3u(
-    QNetworkAccessManager* http, QString address, std::chrono::milliseconds limit)
+// Threads deriving one catalogue: each takes a contiguous slice of the
+// records, so more than a few only add start-up costs and memory traffic.
+unsigned deriveThreads()
+{
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
+// On a worker: checks, parses and derives a downloaded body. `url` is only
+// for the log.
+Catalog<Channel> readM3u(QByteArray body, const CancelFlag& cancel, const QUrl& url)
+{
+    throwIfCancelled(cancel);
+    if (!CatalogLoader::looksLikeM3u(body)) {
+        qCWarning(lcPlaylist) << "not an M3U playlist:" << redactUrl(url);
+        throw ProviderError(QStringLiteral("Bu adres geçerli bir M3U listesi değil"));
+    }
+    // Malformed UTF-8 is read as U+FFFD by the parser itself.
+    Catalog<Channel> catalog = M3uParser::parse(std::move(body));
+    throwIfCancelled(cancel);
+    catalog.data().deriveAll(deriveThreads());
+    return catalog;
+}
+
+QCoro::Task<Catalog<Channel>> downloadM3u(QNetworkAccessManager* http, QString address,
+    CatalogLoader::TimeLimits limits, std::shared_ptr<LoadCancel> cancel)
 {
     const QUrl url = playlistAddress(address);
     qCDebug(lcPlaylist) << "GET" << redactUrl(url);
-    TransferGroup group(judgeDownload);
-    group.add(*http, url, limit);
+    TransferGroup group(judgeDownload, cancel);
+    group.add(*http, url, limits.m3u, limits.maxBodyBytes);
     auto settled = group.settle();
     co_await settled;
-    QByteArray body = group.at(0).takeBody();
-    if (!CatalogLoader::looksLikeM3u(body)) {
-        qCWarning(lcPlaylist) << "not an M3U playlist:" << redactUrl(url);
-        throw XtreamException(QStringLiteral("Bu adres geçerli bir M3U listesi değil"));
-    }
-    // Malformed UTF-8 is read as U+FFFD by the parser itself.
-    co_return M3uParser::parse(std::move(body));
+    // The body is moved to the worker alone, so the worker owns it outright.
+    auto read = onWorker([body = group.at(0).takeBody(), flag = LoadCancel::flagOf(cancel), url]() mutable {
+        return readM3u(std::move(body), flag, url);
+    });
+    Catalog<Channel> catalog = co_await read;
+    // Dropped here if the load was cancelled while the worker ran.
+    throwIfCancelled(LoadCancel::flagOf(cancel));
+    co_return catalog;
 }
 
-QCoro::Task<Catalog<Channel>> loadXtreamLive(XtreamClient client)
+QCoro::Task<Catalog<Channel>> loadXtreamLive(XtreamClient client, std::shared_ptr<LoadCancel> cancel)
 {
-    auto authenticated = client.authenticate();
+    auto authenticated = client.authenticate(cancel);
     co_await authenticated;
-    auto loaded = client.loadLive();
+    throwIfCancelled(LoadCancel::flagOf(cancel));
+    auto loaded = client.loadLive(cancel);
     Catalog<Channel> catalog = co_await loaded;
     co_return catalog;
 }
@@ -106,11 +134,12 @@ CatalogLoader::CatalogLoader(QNetworkAccessManager* http, TimeLimits limits)
 {
 }
 
-QCoro::Task<Catalog<Channel>> CatalogLoader::load(const PlaylistSource& source) const
+QCoro::Task<Catalog<Channel>> CatalogLoader::load(
+    const PlaylistSource& source, std::shared_ptr<LoadCancel> cancel) const
 {
     if (source.type == SourceType::xtream)
-        return loadXtreamLive(xtream(source));
-    return downloadM3u(m_http, source.url, m_limits.m3u);
+        return loadXtreamLive(xtream(source), std::move(cancel));
+    return downloadM3u(m_http, source.url, m_limits, std::move(cancel));
 }
 
 QCoro::Task<std::optional<AccountInfo>> CatalogLoader::account(const PlaylistSource& source) const
@@ -120,18 +149,20 @@ QCoro::Task<std::optional<AccountInfo>> CatalogLoader::account(const PlaylistSou
     return accountOf(xtream(source));
 }
 
-QCoro::Task<Catalog<Movie>> CatalogLoader::movies(const PlaylistSource& source) const
+QCoro::Task<Catalog<Movie>> CatalogLoader::movies(
+    const PlaylistSource& source, std::shared_ptr<LoadCancel> cancel) const
 {
     if (source.type != SourceType::xtream)
         return ready(Catalog<Movie>::empty());
-    return xtream(source).loadMovies();
+    return xtream(source).loadMovies(std::move(cancel));
 }
 
-QCoro::Task<Catalog<Series>> CatalogLoader::series(const PlaylistSource& source) const
+QCoro::Task<Catalog<Series>> CatalogLoader::series(
+    const PlaylistSource& source, std::shared_ptr<LoadCancel> cancel) const
 {
     if (source.type != SourceType::xtream)
         return ready(Catalog<Series>::empty());
-    return xtream(source).loadSeries();
+    return xtream(source).loadSeries(std::move(cancel));
 }
 
 QCoro::Task<QList<EpgEntry>> CatalogLoader::epgFor(const PlaylistSource& source, const Channel& channel) const

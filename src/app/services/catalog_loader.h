@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models.h"
+#include "services/load_cancel.h"
 #include "services/xtream_client.h"
 
 #include <QList>
@@ -8,6 +9,7 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -21,12 +23,20 @@ namespace orvia {
 //
 // Threads: call and await on the thread that owns `http` (the UI thread).
 // The operations copy what they need before they return their task, so the
-// loader and the arguments may go away while a task runs.
+// loader and the arguments may go away while a task runs. An M3U body is
+// checked, parsed and derived on worker threads; the catalogue comes back
+// with every derived member computed.
+//
+// Cancelling: the catalogue loads take an optional LoadCancel; cancelling it
+// aborts their transfers at once, skips reading what already arrived, and
+// fails the load with CancelledError.
 class CatalogLoader {
 public:
     struct TimeLimits {
         // An M3U download, from the request to its last byte.
         std::chrono::milliseconds m3u { std::chrono::seconds(40) };
+        // The largest M3U body; a larger one fails with FormatError.
+        qint64 maxBodyBytes = DefaultMaxBodyBytes;
         XtreamTimeLimits xtream;
     };
 
@@ -37,13 +47,17 @@ public:
     const TimeLimits& timeLimits() const { return m_limits; }
 
     // The live catalogue. Fails with every error of the download or of the
-    // Xtream client; an address that cannot be used fails with FormatError.
-    QCoro::Task<Catalog<Channel>> load(const PlaylistSource& source) const;
+    // Xtream client; an address that cannot be used fails with FormatError,
+    // an M3U answer other than 200 or one that is no playlist with ProviderError.
+    QCoro::Task<Catalog<Channel>> load(
+        const PlaylistSource& source, std::shared_ptr<LoadCancel> cancel = {}) const;
     // The provider account of an Xtream playlist; none for M3U and on any failure.
     QCoro::Task<std::optional<AccountInfo>> account(const PlaylistSource& source) const;
     // The empty catalogue for M3U playlists, without any request.
-    QCoro::Task<Catalog<Movie>> movies(const PlaylistSource& source) const;
-    QCoro::Task<Catalog<Series>> series(const PlaylistSource& source) const;
+    QCoro::Task<Catalog<Movie>> movies(
+        const PlaylistSource& source, std::shared_ptr<LoadCancel> cancel = {}) const;
+    QCoro::Task<Catalog<Series>> series(
+        const PlaylistSource& source, std::shared_ptr<LoadCancel> cancel = {}) const;
     // The short guide of an Xtream channel; empty without a stream id and on any failure.
     QCoro::Task<QList<EpgEntry>> epgFor(const PlaylistSource& source, const Channel& channel) const;
 

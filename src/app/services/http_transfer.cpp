@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/logging.h"
+#include "services/load_cancel.h"
 #include "services/network_errors.h"
 
 #include <QCoroSignal>
@@ -10,13 +11,16 @@
 #include <QNetworkRequest>
 
 #include <algorithm>
+#include <new>
 
 namespace orvia {
 
 namespace {
 
-// An announced length is only a hint: never reserve more than this up front.
-constexpr qint64 MaxAnnouncedReserve = qint64(1) << 30;
+// An announced length is only a hint (a provider may announce far more than
+// it sends): never reserve more than this up front. Bodies beyond it grow by
+// doubling as their bytes arrive.
+constexpr qint64 MaxAnnouncedReserve = qint64(64) << 20;
 // Bytes copied per turn of the event loop. Copying into fresh memory costs
 // about 0.7 ms per MB; a turn of 2 MB keeps the thread free for timers and
 // input however fast the answer arrives.
@@ -29,11 +33,12 @@ bool isRedirectStatus(int status)
 
 } // namespace
 
-HttpTransfer::HttpTransfer(
-    QNetworkAccessManager& http, const QUrl& url, std::chrono::milliseconds limit, QObject* parent)
+HttpTransfer::HttpTransfer(QNetworkAccessManager& http, const QUrl& url, std::chrono::milliseconds limit,
+    qint64 maxBodyBytes, QObject* parent)
     : QObject(parent)
     , m_url(url)
     , m_limit(limit)
+    , m_maxBody(maxBodyBytes)
 {
     m_reply = http.get(QNetworkRequest(url));
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpTransfer::reserveAnnounced);
@@ -73,6 +78,13 @@ void HttpTransfer::throwIfTransportFailed() const
                                .arg(m_limit.count())
                                .arg(redactUrl(m_url)));
     }
+    if (m_failure == Failure::tooLarge) {
+        throw FormatError(QStringLiteral("answer larger than %1 bytes (%2)")
+                              .arg(m_maxBody)
+                              .arg(redactUrl(m_url)));
+    }
+    if (m_failure == Failure::outOfMemory)
+        throw FormatError(QStringLiteral("no memory for the answer (%1)").arg(redactUrl(m_url)));
     if (!m_reply)
         throw SocketError(QStringLiteral("request dropped (%1)").arg(redactUrl(m_url)));
     throwIfNetworkError(*m_reply);
@@ -115,6 +127,8 @@ void HttpTransfer::abort()
 
 void HttpTransfer::reserveAnnounced()
 {
+    if (m_failure != Failure::none)
+        return;
     if (isRedirectStatus(status())) {
         m_body.clear();
         m_announced = -1;
@@ -123,34 +137,79 @@ void HttpTransfer::reserveAnnounced()
     bool known = false;
     const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
     m_announced = known ? length : -1;
-    if (known && length > m_body.size())
+    if (!known)
+        return;
+    if (length > m_maxBody) {
+        fail(Failure::tooLarge);
+        return;
+    }
+    if (length <= m_body.size())
+        return;
+    try {
         ensureRoom(qsizetype(std::min(length, MaxAnnouncedReserve)) - m_body.size());
+    } catch (const std::bad_alloc&) {
+        fail(Failure::outOfMemory);
+    }
 }
 
+// Grows by doubling, but never past the cap (plus the padding the parsers
+// read into).
 void HttpTransfer::ensureRoom(qsizetype bytes)
 {
     const qsizetype needed = m_body.size() + bytes + BodyPadding;
-    if (needed > m_body.capacity())
-        m_body.reserve(std::max(needed, m_body.capacity() * 2));
+    if (needed <= m_body.capacity())
+        return;
+    const qsizetype ceiling = qsizetype(std::max<qint64>(m_maxBody, 0)) + BodyPadding;
+    m_body.reserve(std::max(needed, std::min(m_body.capacity() * 2, ceiling)));
 }
 
-// Copies what the reply holds straight behind the bytes received so far, at
-// most MaxBytesPerTurn at a time; the rest follows on the next turn.
+// Runs in the reply's own signals: nothing may escape from here, so a failed
+// allocation ends the transfer like any other failure.
 void HttpTransfer::receive()
 {
     m_receiveQueued = false;
     if (!m_reply || m_finished)
         return;
-    if (isRedirectStatus(status())) {
-        // Under load Qt can hand out the body of an answer it is about to
-        // follow; it is not part of the transfer.
-        (void)m_reply->readAll();
+    if (m_failure != Failure::none) {
+        finishIfDone();
         return;
     }
+    try {
+        if (isRedirectStatus(status())) {
+            // Under load Qt can hand out the body of an answer it is about to
+            // follow; it is not part of the transfer.
+            (void)m_reply->readAll();
+            return;
+        }
+        if (!readTurn())
+            return;
+    } catch (const std::bad_alloc&) {
+        fail(Failure::outOfMemory);
+        return;
+    }
+    if (m_reply->bytesAvailable() > 0) {
+        if (!m_receiveQueued) {
+            m_receiveQueued = true;
+            QMetaObject::invokeMethod(this, &HttpTransfer::receive, Qt::QueuedConnection);
+        }
+        return;
+    }
+    finishIfDone();
+}
+
+// Copies what the reply holds straight behind the bytes received so far, at
+// most MaxBytesPerTurn at a time; the rest follows on the next turn. False
+// when the body passed the cap (the transfer has failed).
+bool HttpTransfer::readTurn()
+{
     qint64 budget = MaxBytesPerTurn;
     for (qint64 available = m_reply->bytesAvailable(); available > 0 && budget > 0;
          available = m_reply->bytesAvailable()) {
         const qint64 wanted = std::min(available, budget);
+        if (m_body.size() + wanted > m_maxBody) {
+            fail(Failure::tooLarge);
+            return false;
+        }
         ensureRoom(qsizetype(wanted));
         const qsizetype before = m_body.size();
         m_body.resize(before + qsizetype(wanted));
@@ -160,17 +219,7 @@ void HttpTransfer::receive()
             break;
         budget -= got;
     }
-    if (m_reply->bytesAvailable() > 0) {
-        if (!m_receiveQueued) {
-            m_receiveQueued = true;
-            QMetaObject::invokeMethod(this, &HttpTransfer::receive, Qt::QueuedConnection);
-        }
-        return;
-    }
-    if (m_replyFinished) {
-        m_finished = true;
-        Q_EMIT finished();
-    }
+    return true;
 }
 
 void HttpTransfer::complete()
@@ -182,23 +231,59 @@ void HttpTransfer::complete()
     receive();
 }
 
+void HttpTransfer::finishIfDone()
+{
+    if (!m_replyFinished || m_finished)
+        return;
+    m_finished = true;
+    Q_EMIT finished();
+}
+
+// Drops what arrived and aborts; the abort finishes the reply at once (or it
+// had finished already), which finishes the transfer.
+void HttpTransfer::fail(Failure failure)
+{
+    m_failure = failure;
+    m_body = QByteArray();
+    m_announced = -1;
+    qCWarning(lcHttp) << (failure == Failure::tooLarge ? "answer too large:" : "no memory for the answer:")
+                      << redactUrl(m_url);
+    if (m_reply && m_reply->isRunning())
+        m_reply->abort();
+    finishIfDone();
+}
+
 // ---- TransferGroup -----------------------------------------------------
 
-TransferGroup::TransferGroup(Judge judge, QObject* parent)
+TransferGroup::TransferGroup(Judge judge, const std::shared_ptr<LoadCancel>& cancel, QObject* parent)
     : QObject(parent)
     , m_judge(std::move(judge))
 {
+    if (!cancel)
+        return;
+    const auto cancelled = [this] {
+        failWith(std::make_exception_ptr(CancelledError(QStringLiteral("load cancelled"))));
+    };
+    if (cancel->cancelled()) {
+        cancelled();
+        return;
+    }
+    // The connection ends with the group, so a later cancel() finds nobody.
+    connect(cancel.get(), &LoadCancel::cancelRequested, this, cancelled);
 }
 
 TransferGroup::~TransferGroup() = default;
 
 HttpTransfer& TransferGroup::add(
-    QNetworkAccessManager& http, const QUrl& url, std::chrono::milliseconds limit)
+    QNetworkAccessManager& http, const QUrl& url, std::chrono::milliseconds limit, qint64 maxBodyBytes)
 {
-    auto transfer = std::make_unique<HttpTransfer>(http, url, limit);
+    auto transfer = std::make_unique<HttpTransfer>(http, url, limit, maxBodyBytes);
     HttpTransfer* raw = transfer.get();
     connect(raw, &HttpTransfer::finished, this, [this, raw] { transferFinished(raw); });
     m_transfers.push_back(std::move(transfer));
+    // A group cancelled before this transfer began stops it at once.
+    if (m_settled)
+        raw->abort();
     return *raw;
 }
 
@@ -219,15 +304,22 @@ void TransferGroup::transferFinished(HttpTransfer* transfer)
     try {
         m_judge(*transfer);
     } catch (...) {
-        m_error = std::current_exception();
-        markSettled();
-        // Aborting finishes them at once; they find the group settled.
-        for (const auto& other : m_transfers)
-            other->abort();
+        failWith(std::current_exception());
         return;
     }
     if (std::all_of(m_transfers.begin(), m_transfers.end(), [](const auto& t) { return t->isFinished(); }))
         markSettled();
+}
+
+void TransferGroup::failWith(std::exception_ptr error)
+{
+    if (m_settled)
+        return;
+    m_error = std::move(error);
+    markSettled();
+    // Aborting finishes them at once; they find the group settled.
+    for (const auto& transfer : m_transfers)
+        transfer->abort();
 }
 
 void TransferGroup::markSettled()

@@ -4,12 +4,9 @@
 #include "core/logging.h"
 #include "core/utf8.h"
 #include "services/http_transfer.h"
+#include "services/load_cancel.h"
+#include "services/worker.h"
 #include "services/xtream_reader.h"
-
-#include <QCoroFuture>
-#include <QFuture>
-#include <QPromise>
-#include <QThreadPool>
 
 #include <atomic>
 #include <exception>
@@ -92,10 +89,11 @@ struct Request {
 };
 
 // Sends the requests together; the bodies come back in request order. The
-// first request to fail fails them all.
-QCoro::Task<std::vector<QByteArray>> fetch(XtreamClient client, std::vector<Request> requests)
+// first request to fail fails them all, and so does cancelling.
+QCoro::Task<std::vector<QByteArray>> fetch(
+    XtreamClient client, std::vector<Request> requests, std::shared_ptr<LoadCancel> cancel)
 {
-    TransferGroup group(judgeAnswer);
+    TransferGroup group(judgeAnswer, cancel);
     for (const Request& request : requests) {
         const QUrl url = client.apiUri(request.parameters);
         if (!url.isValid() || url.host().isEmpty()) {
@@ -103,7 +101,7 @@ QCoro::Task<std::vector<QByteArray>> fetch(XtreamClient client, std::vector<Requ
             throw FormatError(QStringLiteral("server address cannot be used: %1").arg(redactUrl(url)));
         }
         qCDebug(lcXtream) << "GET" << redactUrl(url);
-        group.add(*client.http(), url, request.limit);
+        group.add(*client.http(), url, request.limit, client.timeLimits().maxBodyBytes);
     }
     auto settled = group.settle();
     co_await settled;
@@ -113,11 +111,12 @@ QCoro::Task<std::vector<QByteArray>> fetch(XtreamClient client, std::vector<Requ
     co_return bodies;
 }
 
-QCoro::Task<std::vector<QByteArray>> fetchOne(const XtreamClient& client, XtreamClient::Parameters parameters)
+QCoro::Task<std::vector<QByteArray>> fetchOne(const XtreamClient& client, XtreamClient::Parameters parameters,
+    std::shared_ptr<LoadCancel> cancel = {})
 {
     std::vector<Request> requests;
     requests.push_back({ std::move(parameters), client.timeLimits().standard });
-    return fetch(client, std::move(requests));
+    return fetch(client, std::move(requests), std::move(cancel));
 }
 
 void observeRead(qsizetype bytes)
@@ -126,82 +125,78 @@ void observeRead(qsizetype bytes)
         observer(bytes);
 }
 
-template <class Result> struct Outcome {
-    std::optional<Result> value;
-    std::exception_ptr error;
-};
+void warnUnusable(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const CancelledError&) {
+    } catch (...) {
+        qCWarning(lcXtream) << "answer not usable:" << errorText(error);
+    }
+}
 
 // Runs `reader` on the body: here for small bodies, on a worker thread for
-// large ones (the result or the error is handed back to this thread).
-template <class Result, class Reader> QCoro::Task<Result> readAnswer(QByteArray body, Reader reader)
+// large ones (the result or the error is handed back to this thread). A
+// cancelled load is not read.
+template <class Result, class Reader>
+QCoro::Task<Result> readAnswer(QByteArray body, Reader reader, CancelFlag cancel = {})
 {
-    if (body.size() <= XtreamClient::MaxInlineBody) {
-        observeRead(body.size());
-        try {
+    try {
+        throwIfCancelled(cancel);
+        if (body.size() <= XtreamClient::MaxInlineBody) {
+            observeRead(body.size());
             co_return reader(std::move(body));
-        } catch (...) {
-            qCWarning(lcXtream) << "answer not usable:" << errorText(std::current_exception());
-            throw;
         }
+        // The body travels alone (moved, not shared with this thread), so the
+        // worker owns it outright.
+        auto read = onWorker([body = std::move(body), reader, cancel]() mutable -> Result {
+            throwIfCancelled(cancel);
+            observeRead(body.size());
+            return reader(std::move(body));
+        });
+        Result result = co_await read;
+        throwIfCancelled(cancel);
+        co_return result;
+    } catch (...) {
+        warnUnusable(std::current_exception());
+        throw;
     }
-    auto promise = std::make_shared<QPromise<Outcome<Result>>>();
-    QFuture<Outcome<Result>> future = promise->future();
-    promise->start();
-    // The body travels alone (not as a copy shared with this thread), so the
-    // worker owns it outright.
-    auto input = std::make_shared<QByteArray>(std::move(body));
-    QThreadPool::globalInstance()->start([promise, input, reader] {
-        Outcome<Result> outcome;
-        try {
-            QByteArray bytes = std::move(*input);
-            observeRead(bytes.size());
-            outcome.value.emplace(reader(std::move(bytes)));
-        } catch (...) {
-            outcome.error = std::current_exception();
-        }
-        promise->addResult(std::move(outcome));
-        promise->finish();
-    });
-    Outcome<Result> outcome = co_await future;
-    if (outcome.error) {
-        qCWarning(lcXtream) << "answer not usable:" << errorText(outcome.error);
-        std::rethrow_exception(outcome.error);
-    }
-    co_return std::move(*outcome.value);
 }
 
 // GCC 12 may destroy a temporary of a co_await expression twice (a lambda
 // with captures, for one), so the coroutines here await named tasks only.
 template <class Item, class ReadItems>
-QCoro::Task<Catalog<Item>> loadCatalogue(
-    XtreamClient client, const char* categoriesAction, const char* itemsAction, ReadItems readItems)
+QCoro::Task<Catalog<Item>> loadCatalogue(XtreamClient client, const char* categoriesAction,
+    const char* itemsAction, ReadItems readItems, std::shared_ptr<LoadCancel> cancel)
 {
     std::vector<Request> requests;
     requests.push_back({ action(categoriesAction), client.timeLimits().standard });
     requests.push_back({ action(itemsAction), client.timeLimits().catalogue });
-    auto fetched = fetch(client, std::move(requests));
+    auto fetched = fetch(client, std::move(requests), cancel);
     std::vector<QByteArray> bodies = co_await fetched;
+    const CancelFlag flag = LoadCancel::flagOf(cancel);
     auto categoriesRead
-        = readAnswer<QList<xtream::ListedCategory>>(std::move(bodies[0]), &xtream::readCategories);
+        = readAnswer<QList<xtream::ListedCategory>>(std::move(bodies[0]), &xtream::readCategories, flag);
     QList<xtream::ListedCategory> categories = co_await categoriesRead;
-    auto itemsRead = readAnswer<Catalog<Item>>(std::move(bodies[1]),
-        [categories, readItems](QByteArray body) { return readItems(std::move(body), categories); });
+    auto itemsRead = readAnswer<Catalog<Item>>(
+        std::move(bodies[1]),
+        [categories, readItems](QByteArray body) { return readItems(std::move(body), categories); }, flag);
     Catalog<Item> catalog = co_await itemsRead;
     co_return catalog;
 }
 
-QCoro::Task<AccountInfo> loadAccount(XtreamClient client)
+QCoro::Task<AccountInfo> loadAccount(XtreamClient client, std::shared_ptr<LoadCancel> cancel)
 {
-    auto fetched = fetchOne(client, {});
+    auto fetched = fetchOne(client, {}, cancel);
     std::vector<QByteArray> bodies = co_await fetched;
-    auto read = readAnswer<AccountInfo>(std::move(bodies[0]), &xtream::readAccount);
+    auto read = readAnswer<AccountInfo>(std::move(bodies[0]), &xtream::readAccount, LoadCancel::flagOf(cancel));
     AccountInfo account = co_await read;
     co_return account;
 }
 
-QCoro::Task<AccountInfo> checkAccount(XtreamClient client)
+QCoro::Task<AccountInfo> checkAccount(XtreamClient client, std::shared_ptr<LoadCancel> cancel)
 {
-    auto loaded = loadAccount(client);
+    auto loaded = loadAccount(client, std::move(cancel));
     AccountInfo account = co_await loaded;
     if (account.expired())
         throw ListExpiredException(xtream::expiredAccountMessage(account.expiresAt));
@@ -299,36 +294,36 @@ QUrl XtreamClient::apiUri(const Parameters& parameters) const
     return url;
 }
 
-QCoro::Task<AccountInfo> XtreamClient::account() const
+QCoro::Task<AccountInfo> XtreamClient::account(std::shared_ptr<LoadCancel> cancel) const
 {
-    return loadAccount(*this);
+    return loadAccount(*this, std::move(cancel));
 }
 
-QCoro::Task<AccountInfo> XtreamClient::authenticate() const
+QCoro::Task<AccountInfo> XtreamClient::authenticate(std::shared_ptr<LoadCancel> cancel) const
 {
-    return checkAccount(*this);
+    return checkAccount(*this, std::move(cancel));
 }
 
-QCoro::Task<Catalog<Channel>> XtreamClient::loadLive() const
+QCoro::Task<Catalog<Channel>> XtreamClient::loadLive(std::shared_ptr<LoadCancel> cancel) const
 {
-    xtream::LiveAddress address {
-        (m_server + QLatin1String("/live/") + credentialPath() + QLatin1Char('/')).toUtf8(),
-        m_liveExtension.toUtf8()
-    };
-    return loadCatalogue<Channel>(*this, "get_live_categories", "get_live_streams",
-        [address](QByteArray body, const QList<xtream::ListedCategory>& categories) {
+    return loadCatalogue<Channel>(
+        *this, "get_live_categories", "get_live_streams",
+        [address = liveAddress()](QByteArray body, const QList<xtream::ListedCategory>& categories) {
             return xtream::readLiveStreams(std::move(body), categories, address);
-        });
+        },
+        std::move(cancel));
 }
 
-QCoro::Task<Catalog<Movie>> XtreamClient::loadMovies() const
+QCoro::Task<Catalog<Movie>> XtreamClient::loadMovies(std::shared_ptr<LoadCancel> cancel) const
 {
-    return loadCatalogue<Movie>(*this, "get_vod_categories", "get_vod_streams", &xtream::readMovies);
+    return loadCatalogue<Movie>(
+        *this, "get_vod_categories", "get_vod_streams", &xtream::readMovies, std::move(cancel));
 }
 
-QCoro::Task<Catalog<Series>> XtreamClient::loadSeries() const
+QCoro::Task<Catalog<Series>> XtreamClient::loadSeries(std::shared_ptr<LoadCancel> cancel) const
 {
-    return loadCatalogue<Series>(*this, "get_series_categories", "get_series", &xtream::readSeries);
+    return loadCatalogue<Series>(
+        *this, "get_series_categories", "get_series", &xtream::readSeries, std::move(cancel));
 }
 
 QCoro::Task<SeriesInfo> XtreamClient::seriesInfo(const Series& series) const
@@ -352,10 +347,16 @@ QString XtreamClient::credentialPath() const
     return QString::fromLatin1(uriComponentEncode(m_username) + '/' + uriComponentEncode(m_password));
 }
 
+xtream::LiveAddress XtreamClient::liveAddress() const
+{
+    return { (m_server + QLatin1String("/live/") + credentialPath() + QLatin1Char('/')).toUtf8(),
+        m_liveExtension.toUtf8() };
+}
+
 QString XtreamClient::liveUrl(qint64 streamId) const
 {
-    return m_server + QLatin1String("/live/") + credentialPath() + QLatin1Char('/')
-        + QString::number(streamId) + QLatin1Char('.') + m_liveExtension;
+    const xtream::LiveAddress address = liveAddress();
+    return QString::fromUtf8(address.prefix + QByteArray::number(streamId) + '.' + address.extension);
 }
 
 QString XtreamClient::movieUrl(const Movie& movie) const

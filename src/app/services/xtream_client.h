@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/models.h"
+#include "services/http_transfer.h"
+#include "services/xtream_reader.h"
 
 #include <QByteArray>
 #include <QList>
@@ -10,11 +12,14 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <memory>
 #include <utility>
 
 class QNetworkAccessManager;
 
 namespace orvia {
+
+class LoadCancel;
 
 // Speaks the Xtream player API of one provider account: the account check,
 // the live, movie and series catalogues, details, the short guide, and the
@@ -28,14 +33,18 @@ namespace orvia {
 // awaiting thread.
 //
 // Failures: TimeoutError, SocketError, TlsError as the transport gives them;
-// ListExpiredException for status 401/403 and for an account object in place
-// of a catalogue; XtreamException with the provider messages otherwise. No
-// error text names the password: addresses in them are redacted.
-// The time limits of an Xtream request, from sending it to its last byte.
+// FormatError for an answer larger than maxBodyBytes; ListExpiredException
+// for status 401/403 and for an account object in place of a catalogue;
+// XtreamException with the provider messages otherwise; CancelledError once
+// the caller's LoadCancel is cancelled. No error text names the password:
+// addresses in them are redacted.
+// The limits of an Xtream request: time from sending it to its last byte,
+// and the size of its answer.
 struct XtreamTimeLimits {
     std::chrono::milliseconds standard { std::chrono::seconds(25) };
     // get_live_streams, get_vod_streams and get_series
     std::chrono::milliseconds catalogue { std::chrono::seconds(90) };
+    qint64 maxBodyBytes = DefaultMaxBodyBytes;
 };
 
 class XtreamClient {
@@ -62,16 +71,19 @@ public:
     // values encoded as an HTML form query.
     QUrl apiUri(const Parameters& parameters) const;
 
-    QCoro::Task<AccountInfo> account() const;
+    // `cancel`, when given, aborts the request and fails it with CancelledError.
+    QCoro::Task<AccountInfo> account(std::shared_ptr<LoadCancel> cancel = {}) const;
     // account(), failing with ListExpiredException when it has expired.
-    QCoro::Task<AccountInfo> authenticate() const;
-    QCoro::Task<Catalog<Channel>> loadLive() const;
-    QCoro::Task<Catalog<Movie>> loadMovies() const;
-    QCoro::Task<Catalog<Series>> loadSeries() const;
+    QCoro::Task<AccountInfo> authenticate(std::shared_ptr<LoadCancel> cancel = {}) const;
+    QCoro::Task<Catalog<Channel>> loadLive(std::shared_ptr<LoadCancel> cancel = {}) const;
+    QCoro::Task<Catalog<Movie>> loadMovies(std::shared_ptr<LoadCancel> cancel = {}) const;
+    QCoro::Task<Catalog<Series>> loadSeries(std::shared_ptr<LoadCancel> cancel = {}) const;
     QCoro::Task<SeriesInfo> seriesInfo(const Series& series) const;
     QCoro::Task<MovieInfo> movieInfo(const Movie& movie) const;
     QCoro::Task<QList<EpgEntry>> shortEpg(qint64 streamId) const;
 
+    // Where live channels are: server + "/live/" + the encoded credentials + "/".
+    xtream::LiveAddress liveAddress() const;
     QString liveUrl(qint64 streamId) const;
     QString movieUrl(const Movie& movie) const;
     QString episodeUrl(const Episode& episode) const;

@@ -784,7 +784,11 @@ public:
         if (offset == 0)
             return;
         const double perItem = double(offset) / double(Sample);
-        m_items.reserve(std::size_t(double(m_bodySize) / perItem * 1.1) + 64);
+        // A head unlike the rest of the answer must not reserve for millions
+        // of items that never come: past the clamp the vector grows as items
+        // really arrive.
+        const double expected = std::min(double(m_bodySize) / perItem * 1.1 + 64, double(MaxReserved));
+        m_items.reserve(std::min(std::size_t(expected), m_bodySize / MinItemBytes));
     }
 
     void finish()
@@ -795,6 +799,11 @@ public:
 
 private:
     static constexpr std::size_t Sample = 512;
+    // The estimate's ceiling (under 90 MB of records), above the largest
+    // catalogues seen; longer ones grow by doubling past it.
+    static constexpr std::size_t MaxReserved = std::size_t(1) << 19;
+    // The shortest item an answer can hold: "{}," .
+    static constexpr std::size_t MinItemBytes = 3;
     std::vector<Item>& m_items;
     std::size_t m_bodySize;
     bool m_done = false;
