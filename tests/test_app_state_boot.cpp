@@ -1,4 +1,5 @@
 #include "await_task.h"
+#include "dribbling_server.h"
 #include "manual_clock.h"
 #include "services/key_value.h"
 #include "services/storage.h"
@@ -88,6 +89,7 @@ private Q_SLOTS:
 
     void quickPlaylistSwitches_data();
     void quickPlaylistSwitches();
+    void newerLoadAbortsTheOlderDownload();
     void catalogueOutcomes_data();
     void catalogueOutcomes();
     void deletedPlaylistsLoadIsDropped();
@@ -568,6 +570,33 @@ void TestAppStateBoot::quickPlaylistSwitches()
     }
     QCOMPARE(seen.last().connections, std::optional<int>(2));
     QCOMPARE(h.secure->values().value(SecureStore::ActivePlaylistKey), u"2"_s);
+}
+
+// A second playlist chosen while the first one's large list still arrives:
+// the first download stops at once instead of running on to its time limit.
+void TestAppStateBoot::newerLoadAbortsTheOlderDownload()
+{
+    orvia::testing::DribblingServer slow("HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n#EXTM3U\n",
+        "#EXTINF:-1,Kanal\nhttp://s/1.ts\n", 20ms);
+    Harness h;
+    h.registered();
+    h.companion.setPlaylists(
+        { h.playlist(1, u"/a.m3u"_s), playlistJson(2, u"Büyük"_s, slow.url(u"/big.m3u"_s)) });
+    AppState& state = h.make();
+    h.boot();
+    QCOMPARE(state.channelCount(), 3);
+
+    QCoro::Task<> big = state.selectPlaylist(h.source(2));
+    QTRY_COMPARE(slow.requests(), 1);
+    QVERIFY(state.catalogLoading());
+    awaitTask(state.selectPlaylist(h.source(1)));
+
+    QTRY_COMPARE(slow.closedByClient(), 1);
+    awaitTask(std::move(big));
+    QCOMPARE(state.activeIdOrZero(), qint64(1));
+    QCOMPARE(state.channelCount(), 3);
+    QVERIFY(!state.catalogLoading());
+    QVERIFY(state.catalogError().isEmpty());
 }
 
 void TestAppStateBoot::catalogueOutcomes_data()

@@ -53,7 +53,16 @@ CatalogSession::CatalogSession(
         [this] { m_notifier.announce(this, &CatalogSession::liveChanged); });
 }
 
-CatalogSession::~CatalogSession() = default;
+CatalogSession::~CatalogSession()
+{
+    abandonLoad();
+}
+
+void CatalogSession::abandonLoad()
+{
+    if (const std::shared_ptr<LoadCancel> cancel = std::exchange(m_loadCancel, nullptr))
+        cancel->cancel();
+}
 
 bool CatalogSession::listAccountExpired() const
 {
@@ -140,6 +149,9 @@ QCoro::Task<> CatalogSession::load(PlaylistSource source)
     const QPointer<CatalogSession> self(this);
     const std::shared_ptr<AppServices> services = m_services;
     const quint64 generation = ++m_generation;
+    abandonLoad();
+    m_loadCancel = LoadCancel::make();
+    const std::shared_ptr<LoadCancel> cancel = m_loadCancel;
     beginLoad(source);
 
     std::exception_ptr error;
@@ -147,7 +159,7 @@ QCoro::Task<> CatalogSession::load(PlaylistSource source)
         co_await loadPrefs(source.id, generation);
         if (!self || !isNewest(generation))
             co_return;
-        Catalog<Channel> loaded = co_await services->loader.load(source);
+        Catalog<Channel> loaded = co_await services->loader.load(source, cancel);
         if (!self || !isNewest(generation))
             co_return;
         // Indexing a few hundred thousand channels takes a while: not on this thread.
@@ -182,6 +194,7 @@ QCoro::Task<> CatalogSession::loadPrefs(qint64 playlistId, quint64 generation)
 void CatalogSession::clear()
 {
     ++m_generation;
+    abandonLoad();
     const auto batch = m_notifier.batch();
     m_source.reset();
     m_live.setCatalog(Catalog<Channel>::empty());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models.h"
+#include "services/load_cancel.h"
 #include "services/m3u_probe.h"
 #include "state/live_catalog.h"
 
@@ -24,7 +25,9 @@ struct AppServices;
 // The catalogue of the active playlist: the generation-guarded load with its
 // errors, the provider account, the connection test and the live catalogue
 // with its views. Only the newest load may change anything; the results of
-// older loads, their late account answers included, are dropped. GUI thread only.
+// older loads, their late account answers included, are dropped, and a newer
+// load aborts the transfers of the one before, so two large lists are never
+// held at once. GUI thread only.
 class CatalogSession : public QObject {
     Q_OBJECT
 
@@ -56,7 +59,7 @@ public:
     // Loads the live catalogue of source with the preferences of its playlist.
     // Errors end up in error() and listExpired(); the call itself never fails.
     QCoro::Task<> load(PlaylistSource source);
-    // Forgets the catalogue and the account; a load still running is dropped.
+    // Forgets the catalogue and the account; a load still running is aborted.
     void clear();
 
     // As read at boot; announced like every other change.
@@ -87,6 +90,8 @@ private:
     };
 
     bool isNewest(quint64 generation) const { return generation == m_generation; }
+    // Aborts the load under way, if any.
+    void abandonLoad();
     void beginLoad(const PlaylistSource& source);
     void finishLoad(std::unique_ptr<Library<Channel>> library);
     void failLoad(const std::exception_ptr& error);
@@ -106,6 +111,7 @@ private:
     Settings m_settings;
     LiveCatalog m_live;
     std::optional<PlaylistSource> m_source; // the playlist of the newest load
+    std::shared_ptr<LoadCancel> m_loadCancel; // of the newest load
     quint64 m_generation = 0;
     bool m_loading = false;
     QString m_error;
