@@ -87,8 +87,8 @@ QByteArray generatedPlaylist(int count)
     QByteArray body = "#EXTM3U\n";
     for (int i = 0; i < count; ++i) {
         const QByteArray name = QByteArray(Names[i % 8]).replace("%1", QByteArray::number(i));
-        body += "#EXTINF:-1 group-title=\"Grup " + QByteArray::number(i % 37) + "\"," + name
-            + "\nhttp://s/" + QByteArray::number(i) + ".ts\n";
+        body += "#EXTINF:-1 group-title=\"Grup " + QByteArray::number(i % 37) + "\"," + name + "\nhttp://s/"
+            + QByteArray::number(i) + ".ts\n";
     }
     return body;
 }
@@ -270,15 +270,18 @@ private Q_SLOTS:
         const QString unexpected = u"FormatError: Sunucudan beklenmeyen bir yanıt geldi."_s;
         // Sent slowly: without the cap the whole answer takes longer than the
         // test waits, so only an abort at the cap finishes in time.
-        const ScriptedResponse streamsPast { .body = generatedPlaylist(40000), .contentLength = -1,
-            .chunkSize = 64 * 1024, .chunkDelay = 100ms };
+        const ScriptedResponse streamsPast {
+            .body = generatedPlaylist(40000), .contentLength = -1, .chunkSize = 64 * 1024, .chunkDelay = 100ms
+        };
         QByteArray atCap = generatedPlaylist(4000);
         atCap = atCap.left(atCap.lastIndexOf('\n', SmallCap - 1) + 1);
         atCap.append(SmallCap - atCap.size(), '\n');
         QTest::newRow("m3u streams past the cap") << false << streamsPast << unexpected;
         QTest::newRow("m3u announces 100 GB and sends little")
-            << false << ScriptedResponse { .body = Playlist, .contentLength = 100'000'000'000LL } << unexpected;
-        QTest::newRow("m3u of exactly the cap") << false << ScriptedResponse { .body = atCap } << u"no error"_s;
+            << false << ScriptedResponse { .body = Playlist, .contentLength = 100'000'000'000LL }
+            << unexpected;
+        QTest::newRow("m3u of exactly the cap")
+            << false << ScriptedResponse { .body = atCap } << u"no error"_s;
         QTest::newRow("xtream streams past the cap") << true << streamsPast << unexpected;
     }
 
@@ -315,7 +318,8 @@ private Q_SLOTS:
             const Channel& want = reference.items()[i];
             if (got.displayName() != want.displayName() || got.searchKey() != want.searchKey()
                 || got.quality() != want.quality() || got.parsed().prefix != want.parsed().prefix)
-                QFAIL(qPrintable(u"channel %1 (%2) derived differently"_s.arg(i).arg(want.name().toQString())));
+                QFAIL(
+                    qPrintable(u"channel %1 (%2) derived differently"_s.arg(i).arg(want.name().toQString())));
         }
         QCOMPARE(live.data().pooledBytes(), pooled);
     }

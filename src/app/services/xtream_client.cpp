@@ -111,8 +111,8 @@ QCoro::Task<std::vector<QByteArray>> fetch(
     co_return bodies;
 }
 
-QCoro::Task<std::vector<QByteArray>> fetchOne(const XtreamClient& client, XtreamClient::Parameters parameters,
-    std::shared_ptr<LoadCancel> cancel = {})
+QCoro::Task<std::vector<QByteArray>> fetchOne(
+    const XtreamClient& client, XtreamClient::Parameters parameters, std::shared_ptr<LoadCancel> cancel = {})
 {
     std::vector<Request> requests;
     requests.push_back({ std::move(parameters), client.timeLimits().standard });
@@ -189,7 +189,8 @@ QCoro::Task<AccountInfo> loadAccount(XtreamClient client, std::shared_ptr<LoadCa
 {
     auto fetched = fetchOne(client, {}, cancel);
     std::vector<QByteArray> bodies = co_await fetched;
-    auto read = readAnswer<AccountInfo>(std::move(bodies[0]), &xtream::readAccount, LoadCancel::flagOf(cancel));
+    auto read
+        = readAnswer<AccountInfo>(std::move(bodies[0]), &xtream::readAccount, LoadCancel::flagOf(cancel));
     AccountInfo account = co_await read;
     co_return account;
 }
