@@ -101,11 +101,8 @@ void BM_LoadM3u(benchmark::State& state)
         }
         channels = result.catalog.items().size();
         // Dropping the catalogue is not part of the load, but it costs the
-        // thread that holds the last reference tens of milliseconds. Until
-        // the objects deleted later have gone (one holds a reference), that
-        // is not this one, and the drop would fall into the next iteration's
-        // measurement.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // thread that holds the last reference tens of milliseconds: it is
+        // timed here, outside the measured window.
         QElapsedTimer dropping;
         dropping.start();
         result.catalog = Catalog<Channel>();

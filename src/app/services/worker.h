@@ -32,23 +32,31 @@ template <class Result> struct WorkerOutcome {
 template <class Work, class Result = std::invoke_result_t<Work&>> QCoro::Task<Result> onWorker(Work work)
 {
     static_assert(!std::is_void_v<Result>, "a worker hands back a value");
-    auto promise = std::make_shared<QPromise<detail::WorkerOutcome<Result>>>();
-    QFuture<detail::WorkerOutcome<Result>> future = promise->future();
+    // The outcome travels behind a shared pointer: a future copies its
+    // results and keeps its own until the last copy of the future is gone
+    // (QCoro's watcher is deleted later), so a result held by value would stay
+    // alive, and be freed, in some later turn of the event loop. Behind the
+    // pointer it is moved out here, and the future keeps an empty shell.
+    using Outcome = std::shared_ptr<detail::WorkerOutcome<Result>>;
+    auto promise = std::make_shared<QPromise<Outcome>>();
+    QFuture<Outcome> future = promise->future();
     promise->start();
     QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
-        detail::WorkerOutcome<Result> outcome;
+        auto outcome = std::make_shared<detail::WorkerOutcome<Result>>();
         try {
-            outcome.value.emplace(work());
+            outcome->value.emplace(work());
         } catch (...) {
-            outcome.error = std::current_exception();
+            outcome->error = std::current_exception();
         }
         promise->addResult(std::move(outcome));
         promise->finish();
     });
-    detail::WorkerOutcome<Result> outcome = co_await future;
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    co_return std::move(*outcome.value);
+    const Outcome outcome = co_await future;
+    if (outcome->error)
+        std::rethrow_exception(std::exchange(outcome->error, nullptr));
+    Result result = std::move(*outcome->value);
+    outcome->value.reset();
+    co_return result;
 }
 
 } // namespace orvia
