@@ -70,8 +70,11 @@ QCoro::Task<Catalog<Channel>> downloadM3u(QNetworkAccessManager* http, QString a
         return readM3u(std::move(body), flag, url);
     });
     Catalog<Channel> catalog = co_await read;
-    // Dropped here if the load was cancelled while the worker ran.
-    throwIfCancelled(LoadCancel::flagOf(cancel));
+    if (cancel && cancel->cancelled()) {
+        // Cancelled while the worker ran: nobody takes the catalogue.
+        releaseOnWorker(std::move(catalog));
+        throwIfCancelled(cancel->flag());
+    }
     co_return catalog;
 }
 

@@ -59,4 +59,13 @@ template <class Work, class Result = std::invoke_result_t<Work&>> QCoro::Task<Re
     co_return result;
 }
 
+// Frees `value` on the global thread pool: a large catalogue nobody wants any
+// more costs the thread that frees it tens of milliseconds. `value` must not
+// share mutable state with the calling thread.
+template <class Value> void releaseOnWorker(Value value)
+{
+    auto held = std::make_shared<Value>(std::move(value));
+    QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
+}
+
 } // namespace orvia

@@ -155,7 +155,11 @@ QCoro::Task<Result> readAnswer(QByteArray body, Reader reader, CancelFlag cancel
             return reader(std::move(body));
         });
         Result result = co_await read;
-        throwIfCancelled(cancel);
+        if (cancel && cancel->load()) {
+            // Cancelled while the worker ran: nobody takes the result.
+            releaseOnWorker(std::move(result));
+            throwIfCancelled(cancel);
+        }
         co_return result;
     } catch (...) {
         warnUnusable(std::current_exception());
