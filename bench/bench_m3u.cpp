@@ -1,9 +1,11 @@
 // M3U parsing against the cheapest possible pass over the same bytes (a memchr
-// line count). Run with repetitions; at the end the medians are compared:
+// line count), deriving on one thread and on the threads CatalogLoader uses.
+// Run with repetitions; at the end the medians are compared:
 //   bench_m3u --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include "corpus_generator.h"
 
 #include "core/m3u_parser.h"
+#include "services/catalog_loader.h"
 
 #include <benchmark/benchmark.h>
 
@@ -108,20 +110,20 @@ void BM_Parse(benchmark::State& state)
     describe(state, c);
 }
 
-void parseDerive(benchmark::State& state, Memory memory)
+void parseDerive(benchmark::State& state, Memory memory, unsigned threads = 1)
 {
     const Corpus& c = corpusOf(int(state.range(0)));
     useMemory(memory);
     double bytesPerChannel = 0;
     for (auto _ : state) {
         Catalog<Channel> catalog = M3uParser::parse(c.bytes);
-        catalog.data().deriveAll();
+        catalog.data().deriveAll(threads);
         benchmark::DoNotOptimize(catalog.items().data());
         state.PauseTiming();
         checkCatalog(state, c, catalog);
         // What the catalogue holds besides the source bytes.
         const auto& data = catalog.data();
-        bytesPerChannel = double(data.items.capacity() * sizeof(Channel) + data.pool.bytesUsed())
+        bytesPerChannel = double(data.items.capacity() * sizeof(Channel) + data.pooledBytes())
             / double(std::max<std::size_t>(1, data.items.size()));
         catalog = Catalog<Channel>();
         useMemory(memory);
@@ -134,6 +136,14 @@ void parseDerive(benchmark::State& state, Memory memory)
 void BM_ParseDerive(benchmark::State& state)
 {
     parseDerive(state, Memory::reused);
+}
+
+// Deriving split over the threads CatalogLoader gives it (wall clock: the
+// time counts the slowest slice; cpu: this thread's share only).
+void BM_ParseDeriveParallel(benchmark::State& state)
+{
+    parseDerive(state, Memory::reused, CatalogLoader::deriveThreads());
+    state.counters["threads"] = double(CatalogLoader::deriveThreads());
 }
 
 // As a first load in a process: every page of the records is new.
@@ -150,6 +160,7 @@ void sizes(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_LineCount)->Apply(sizes);
 BENCHMARK(BM_Parse)->Apply(sizes);
 BENCHMARK(BM_ParseDerive)->Apply(sizes);
+BENCHMARK(BM_ParseDeriveParallel)->Apply(sizes)->UseRealTime();
 BENCHMARK(BM_ParseDeriveFreshMemory)->Apply(sizes);
 
 // Console output plus, at the end, the ratios of the medians (or of the single
@@ -178,6 +189,8 @@ public:
         std::fprintf(out, "\nratios of medians                          real    cpu   target\n");
         ratio(out, "parse+derive 100k / line count 100k", "BM_ParseDerive/100000", "BM_LineCount/100000",
             "<= 10");
+        ratio(out, "parallel     100k / line count 100k", "BM_ParseDeriveParallel/100000",
+            "BM_LineCount/100000", "<= 10 (wall clock)");
         ratio(out, "parse        100k / line count 100k", "BM_Parse/100000", "BM_LineCount/100000", "");
         ratio(out, "parse+derive 300k / parse+derive 100k", "BM_ParseDerive/300000", "BM_ParseDerive/100000",
             "<= 3.3");

@@ -9,6 +9,7 @@
 // service, with the cost of indexing it on the UI thread. Run with
 // repetitions and compare medians:
 //   bench_xtream --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+#include "loopback_fixtures.h"
 #include "xtream_corpus.h"
 
 #include "services/catalog_loader.h"
@@ -29,11 +30,6 @@
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -46,6 +42,7 @@
 #include <vector>
 
 using namespace orvia;
+using namespace orvia::bench;
 namespace od = simdjson::ondemand;
 
 namespace {
@@ -179,181 +176,6 @@ void BM_FinalCopyOfBody(benchmark::State& state)
 
 // ---- (b, c) a live catalogue from loopback ---------------------------------
 
-// A small HTTP/1.1 server on its own threads, so that serving 35 MB does not
-// run on the thread whose stalls are measured. Answers a path under /api/ by
-// the path itself (the companion service), any other request by its "action"
-// parameter ("" for none), and closes each connection after one answer. A
-// request it has no answer for gets 404.
-class LoopbackProvider {
-public:
-    explicit LoopbackProvider(std::map<std::string, std::string> answers)
-        : m_answers(std::move(answers))
-    {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        const int yes = 1;
-        ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-            || ::listen(m_listener, 16) != 0)
-            std::perror("loopback provider");
-        socklen_t length = sizeof address;
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-        m_acceptor = std::thread([this] { acceptLoop(); });
-    }
-
-    ~LoopbackProvider()
-    {
-        m_stopping = true;
-        ::shutdown(m_listener, SHUT_RDWR);
-        ::close(m_listener);
-        m_acceptor.join();
-        const std::lock_guard lock(m_lock);
-        for (std::thread& worker : m_workers)
-            worker.join();
-    }
-
-    int port() const { return m_port; }
-
-private:
-    void acceptLoop()
-    {
-        while (!m_stopping) {
-            const int connection = ::accept(m_listener, nullptr, nullptr);
-            if (connection < 0)
-                return;
-            const std::lock_guard lock(m_lock);
-            m_workers.emplace_back([this, connection] { serve(connection); });
-        }
-    }
-
-    void serve(int connection)
-    {
-        std::string head;
-        char buffer[4096];
-        while (head.find("\r\n\r\n") == std::string::npos) {
-            const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
-            if (got <= 0) {
-                ::close(connection);
-                return;
-            }
-            head.append(buffer, std::size_t(got));
-        }
-        const std::string line = head.substr(0, head.find("\r\n"));
-        const std::size_t pathAt = line.find(' ') + 1;
-        const std::string path = line.substr(pathAt, line.find_first_of("? ", pathAt) - pathAt);
-        std::string key;
-        if (path.rfind("/api/", 0) == 0) {
-            key = path;
-        } else if (const std::size_t at = line.find("action="); at != std::string::npos) {
-            key = line.substr(at + 7, line.find_first_of("& ", at) - at - 7);
-        }
-        auto it = m_answers.find(key);
-        if (it == m_answers.end())
-            it = m_answers.find("");
-        static const std::string notFound = "{}";
-        const bool found = it != m_answers.end();
-        const std::string& body = found ? it->second : notFound;
-        const std::string reply = std::string(found ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found")
-            + "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size())
-            + "\r\nConnection: close\r\n\r\n";
-        sendAll(connection, reply.data(), reply.size()) && sendAll(connection, body.data(), body.size());
-        ::shutdown(connection, SHUT_WR);
-        while (::recv(connection, buffer, sizeof buffer, 0) > 0) { }
-        ::close(connection);
-    }
-
-    static bool sendAll(int connection, const char* data, std::size_t size)
-    {
-        while (size > 0) {
-            const ssize_t sent = ::send(connection, data, size, MSG_NOSIGNAL);
-            if (sent <= 0)
-                return false;
-            data += sent;
-            size -= std::size_t(sent);
-        }
-        return true;
-    }
-
-    std::map<std::string, std::string> m_answers;
-    int m_listener = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stopping { false };
-    std::thread m_acceptor;
-    std::mutex m_lock;
-    std::vector<std::thread> m_workers;
-};
-
-// kB values of /proc/self/status lines ("VmHWM:", "VmRSS:").
-long statusKb(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0)
-            return std::atol(line.c_str() + std::strlen(key));
-    }
-    return -1;
-}
-
-// Makes VmHWM start again from the current resident size (Linux 4.0 and later).
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-// The UI thread's lateness: how much later than its 10 ms interval a
-// precise timer fires while the load runs.
-class StallMeter {
-public:
-    StallMeter()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_worst = std::max(m_worst, now - m_last - 10'000'000);
-            m_last = now;
-        });
-    }
-    void start()
-    {
-        m_clock.start();
-        m_last = 0;
-        m_timer.start();
-    }
-    double stop()
-    {
-        m_timer.stop();
-        return double(m_worst) / 1e6;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_worst = 0;
-};
-
-struct LoadResult {
-    Catalog<Channel> catalog; // kept until the stall measurement has ended
-    bool done = false;
-    QString error;
-};
-
-QCoro::Task<void> drive(QCoro::Task<Catalog<Channel>> task, LoadResult* result, QEventLoop* loop)
-{
-    try {
-        result->catalog = co_await task;
-    } catch (const std::exception& error) {
-        result->error = QString::fromUtf8(error.what());
-    }
-    result->done = true;
-    loop->quit();
-}
-
 // The Xtream provider: account answer, live categories and streams.
 std::map<std::string, std::string> providerAnswers()
 {
@@ -433,29 +255,6 @@ std::map<std::string, std::string> companionAnswers(int providerPort)
                 + std::to_string(providerPort)
                 + R"(","username":"bench","password":"bench","epg_url":null}]})" },
     };
-}
-
-QCoro::Task<void> finish(QCoro::Task<> task, bool* done, QEventLoop* loop)
-{
-    co_await task;
-    *done = true;
-    loop->quit();
-}
-
-// Runs the event loop until ready() holds, at most limitMs milliseconds.
-template <typename Ready> bool spinUntil(Ready ready, int limitMs)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!ready() && waited.elapsed() < limitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    return ready();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 // A first boot of a fresh AppState (memory secure store, preferences in an

@@ -87,8 +87,8 @@ QByteArray generatedPlaylist(int count)
     QByteArray body = "#EXTM3U\n";
     for (int i = 0; i < count; ++i) {
         const QByteArray name = QByteArray(Names[i % 8]).replace("%1", QByteArray::number(i));
-        body += "#EXTINF:-1 group-title=\"Grup " + QByteArray::number(i % 37) + "\"," + name
-            + "\nhttp://s/" + QByteArray::number(i) + ".ts\n";
+        body += "#EXTINF:-1 group-title=\"Grup " + QByteArray::number(i % 37) + "\"," + name + "\nhttp://s/"
+            + QByteArray::number(i) + ".ts\n";
     }
     return body;
 }
@@ -270,15 +270,19 @@ private Q_SLOTS:
         const QString unexpected = u"FormatError: Sunucudan beklenmeyen bir yanıt geldi."_s;
         // Sent slowly: without the cap the whole answer takes longer than the
         // test waits, so only an abort at the cap finishes in time.
-        const ScriptedResponse streamsPast { .body = generatedPlaylist(40000), .contentLength = -1,
-            .chunkSize = 64 * 1024, .chunkDelay = 100ms };
+        const ScriptedResponse streamsPast { .body = generatedPlaylist(40000).repeated(3),
+            .contentLength = -1,
+            .chunkSize = 64 * 1024,
+            .chunkDelay = 50ms };
         QByteArray atCap = generatedPlaylist(4000);
         atCap = atCap.left(atCap.lastIndexOf('\n', SmallCap - 1) + 1);
         atCap.append(SmallCap - atCap.size(), '\n');
         QTest::newRow("m3u streams past the cap") << false << streamsPast << unexpected;
         QTest::newRow("m3u announces 100 GB and sends little")
-            << false << ScriptedResponse { .body = Playlist, .contentLength = 100'000'000'000LL } << unexpected;
-        QTest::newRow("m3u of exactly the cap") << false << ScriptedResponse { .body = atCap } << u"no error"_s;
+            << false << ScriptedResponse { .body = Playlist, .contentLength = 100'000'000'000LL }
+            << unexpected;
+        QTest::newRow("m3u of exactly the cap")
+            << false << ScriptedResponse { .body = atCap } << u"no error"_s;
         QTest::newRow("xtream streams past the cap") << true << streamsPast << unexpected;
     }
 
@@ -292,7 +296,7 @@ private Q_SLOTS:
         serveXtream(server, { { u"get_live_streams"_s, response } });
         const PlaylistSource source
             = xtream ? xtreamSource(server.baseUrl()) : m3uSource(server.baseUrl() + u"/list.m3u"_s);
-        QCOMPARE(failureOf(m_capped.load(source), 3s), failure);
+        QCOMPARE(failureOf(m_capped.load(source), 4s), failure);
     }
 
     // ---- Reading on workers ----
@@ -315,7 +319,8 @@ private Q_SLOTS:
             const Channel& want = reference.items()[i];
             if (got.displayName() != want.displayName() || got.searchKey() != want.searchKey()
                 || got.quality() != want.quality() || got.parsed().prefix != want.parsed().prefix)
-                QFAIL(qPrintable(u"channel %1 (%2) derived differently"_s.arg(i).arg(want.name().toQString())));
+                QFAIL(
+                    qPrintable(u"channel %1 (%2) derived differently"_s.arg(i).arg(want.name().toQString())));
         }
         QCOMPARE(live.data().pooledBytes(), pooled);
     }
@@ -335,23 +340,38 @@ private Q_SLOTS:
         cancel->cancel();
     }
 
-    // Cancelled from inside a reply's signal: the categories arrived, the
-    // channels still dribble in and are aborted at once.
+    // Cancelled from inside a reply's signal: for Xtream the categories
+    // arrived while the channels still dribble in and are aborted at once;
+    // for M3U the whole body arrived and is not read.
+    void cancelInsideAReplySignal_data()
+    {
+        QTest::addColumn<bool>("xtream");
+        QTest::addColumn<QString>("finishedRequest");
+        QTest::newRow("xtream, categories in") << true << u"get_live_categories"_s;
+        QTest::newRow("m3u, body in") << false << u"/list.m3u"_s;
+    }
+
     void cancelInsideAReplySignal()
     {
+        QFETCH(bool, xtream);
+        QFETCH(QString, finishedRequest);
         FixtureHttpServer server;
         serveXtream(server,
             { { u"get_live_streams"_s,
                 ScriptedResponse { .body = fixture("get_live_streams.json").repeated(2000),
                     .chunkSize = 1024,
                     .chunkDelay = 50ms } } });
+        server.on("GET", "/list.m3u", { .body = generatedPlaylist(20000) });
         const auto cancel = LoadCancel::make();
         QObject context;
-        connect(&m_http, &QNetworkAccessManager::finished, &context, [cancel](QNetworkReply* reply) {
-            if (reply->url().query().contains(u"get_live_categories"_s))
-                cancel->cancel();
-        });
-        QCOMPARE(failureOf(m_loader.load(xtreamSource(server.baseUrl()), cancel), 2s), Cancelled);
+        connect(&m_http, &QNetworkAccessManager::finished, &context,
+            [cancel, finishedRequest](QNetworkReply* reply) {
+                if (reply->url().toString().contains(finishedRequest))
+                    cancel->cancel();
+            });
+        const PlaylistSource source
+            = xtream ? xtreamSource(server.baseUrl()) : m3uSource(server.baseUrl() + u"/list.m3u"_s);
+        QCOMPARE(failureOf(m_loader.load(source, cancel), 2s), Cancelled);
     }
 
     void cancelledBeforeOrAfter()

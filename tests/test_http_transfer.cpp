@@ -58,15 +58,16 @@ private Q_SLOTS:
         const QByteArray overCap(SmallCap + 1, 'x');
         // Sent slowly: without the cap the whole answer takes longer than the
         // test waits, so only an abort at the cap finishes in time.
-        QTest::newRow("streams past the cap without a length")
-            << ScriptedResponse { .body = QByteArray(8 * SmallCap, 'x'), .contentLength = -1,
-                   .chunkSize = 64 * 1024, .chunkDelay = 50ms }
-            << unexpected() << qsizetype(0);
+        QTest::newRow("streams past the cap without a length") << ScriptedResponse { .body
+            = QByteArray(8 * SmallCap, 'x'),
+            .contentLength = -1,
+            .chunkSize = 64 * 1024,
+            .chunkDelay = 50ms } << unexpected() << qsizetype(0);
         QTest::newRow("announces 100 GB and sends little")
             << ScriptedResponse { .body = "#EXTM3U\n", .contentLength = 100'000'000'000LL } << unexpected()
             << qsizetype(0);
-        QTest::newRow("one byte past the cap") << ScriptedResponse { .body = overCap } << unexpected()
-                                               << qsizetype(0);
+        QTest::newRow("one byte past the cap")
+            << ScriptedResponse { .body = overCap } << unexpected() << qsizetype(0);
         QTest::newRow("exactly the cap") << ScriptedResponse { .body = QByteArray(SmallCap, 'x') }
                                          << u"no error"_s << qsizetype(SmallCap + BodyPadding);
     }
@@ -89,8 +90,8 @@ private Q_SLOTS:
     // the bytes arrive stays under the clamp, however large the cap.
     void announcedLengthReserveIsClamped()
     {
-        DribblingServer server("HTTP/1.1 200 OK\r\nContent-Length: 400000000\r\n\r\n#EXTM3U\n",
-            "#EXTINF:-1,Kanal\n", 20ms);
+        DribblingServer server(
+            "HTTP/1.1 200 OK\r\nContent-Length: 400000000\r\n\r\n#EXTM3U\n", "#EXTINF:-1,Kanal\n", 20ms);
         HttpTransfer transfer(m_http, QUrl(server.url(u"/list.m3u"_s)), 30s);
         QTRY_VERIFY(transfer.bodyCapacity() > 0);
         QVERIFY2(transfer.bodyCapacity() <= ReserveClamp, QByteArray::number(transfer.bodyCapacity()));
@@ -111,7 +112,8 @@ private Q_SLOTS:
         const auto cancel = LoadCancel::make();
         if (beforeStart)
             cancel->cancel();
-        auto group = std::make_unique<TransferGroup>([](const HttpTransfer& t) { t.throwIfTransportFailed(); }, cancel);
+        auto group = std::make_unique<TransferGroup>(
+            [](const HttpTransfer& t) { t.throwIfTransportFailed(); }, cancel);
         group->add(m_http, QUrl(server.url(u"/a"_s)), 30s);
         group->add(m_http, QUrl(server.url(u"/b"_s)), 30s);
         if (!beforeStart) {

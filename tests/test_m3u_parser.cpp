@@ -546,9 +546,9 @@ void TestM3uParser::deriveAllOnThreads()
 {
     QFETCH(unsigned, threads);
     QFETCH(int, channels);
-    static const char* const Names[] = { "TR: TRT %1 HD", "Kanal %1", "DE| Sport %1 FHD", "Çocuk Kuşağı %1",
-        "[FR] France %1 4K", "%1 Haber", "UK: BBC %1 (yedek)", "ŞOW %1 SD", "AR: \xD8\xA7\xD9\x84 %1",
-        "Kanal \xff %1" };
+    static const char* const Names[]
+        = { "TR: TRT %1 HD", "Kanal %1", "DE| Sport %1 FHD", "Çocuk Kuşağı %1", "[FR] France %1 4K",
+              "%1 Haber", "UK: BBC %1 (yedek)", "ŞOW %1 SD", "AR: \xD8\xA7\xD9\x84 %1", "Kanal \xff %1" };
     QByteArray body = "#EXTM3U\n";
     for (int i = 0; i < channels; ++i) {
         const QByteArray name = QByteArray(Names[i % 10]).replace("%1", QByteArray::number(i));

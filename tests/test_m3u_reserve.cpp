@@ -22,8 +22,7 @@ void note(std::size_t size)
     if (!watching.load(std::memory_order_relaxed))
         return;
     std::size_t seen = largest.load(std::memory_order_relaxed);
-    while (size > seen && !largest.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
-    }
+    while (size > seen && !largest.compare_exchange_weak(seen, size, std::memory_order_relaxed)) { }
 }
 
 // The largest single allocation made while `work` runs.
@@ -69,8 +68,8 @@ private Q_SLOTS:
         const QByteArray shortEntries = QByteArray("#EXTINF:,a\nb\n").repeated(600);
         // Left to the estimate, 600 entries of 13 bytes size 40 MB as three
         // million channels: half a gigabyte of records.
-        QTest::newRow("short head, then a 40 MB comment")
-            << "#EXTM3U\n" + shortEntries + '#' + QByteArray(40 << 20, 'x') + '\n' << 600;
+        QTest::newRow("short head, then a 40 MB comment") << "#EXTM3U\n" + shortEntries + '#'
+                + QByteArray(40 << 20, 'x') + '\n' << 600;
         QTest::newRow("short head, then 40 MB of blank lines")
             << "#EXTM3U\n" + shortEntries + QByteArray(40 << 20, '\n') << 600;
         QTest::newRow("header only") << QByteArray("#EXTM3U\n") << 0;

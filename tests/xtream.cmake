@@ -10,3 +10,5 @@ endforeach()
 # HttpTransfer and TransferGroup on loopback: the size cap, the reserve, cancelling.
 orvia_add_test(http_transfer SOURCES test_http_transfer.cpp dribbling_server.h LIBS orvia_test_support)
 target_compile_definitions(test_http_transfer PRIVATE ORVIA_XTREAM_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/data/xtream")
+# onWorker: results and errors handed back from the thread pool.
+orvia_add_test(worker SOURCES test_worker.cpp LIBS orvia_test_support)

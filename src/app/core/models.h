@@ -11,9 +11,9 @@
 #include <QMap>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <algorithm>
 #include <concepts>
 #include <exception>
 #include <limits>
@@ -361,7 +361,8 @@ private:
         auto work = [&](std::size_t slice) {
             try {
                 NameScratch scratch;
-                deriveRange(n * slice / slices, n * (slice + 1) / slices, scratch, &derivedPools[first + slice]);
+                deriveRange(
+                    n * slice / slices, n * (slice + 1) / slices, scratch, &derivedPools[first + slice]);
             } catch (...) {
                 errors[slice] = std::current_exception();
             }

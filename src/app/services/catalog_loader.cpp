@@ -40,13 +40,6 @@ QUrl playlistAddress(const QString& address)
     return url;
 }
 
-// Threads deriving one catalogue: each takes a contiguous slice of the
-// records, so more than a few only add start-up costs and memory traffic.
-unsigned deriveThreads()
-{
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-}
-
 // On a worker: checks, parses and derives a downloaded body. `url` is only
 // for the log.
 Catalog<Channel> readM3u(QByteArray body, const CancelFlag& cancel, const QUrl& url)
@@ -59,7 +52,7 @@ Catalog<Channel> readM3u(QByteArray body, const CancelFlag& cancel, const QUrl& 
     // Malformed UTF-8 is read as U+FFFD by the parser itself.
     Catalog<Channel> catalog = M3uParser::parse(std::move(body));
     throwIfCancelled(cancel);
-    catalog.data().deriveAll(deriveThreads());
+    catalog.data().deriveAll(CatalogLoader::deriveThreads());
     return catalog;
 }
 
@@ -77,8 +70,11 @@ QCoro::Task<Catalog<Channel>> downloadM3u(QNetworkAccessManager* http, QString a
         return readM3u(std::move(body), flag, url);
     });
     Catalog<Channel> catalog = co_await read;
-    // Dropped here if the load was cancelled while the worker ran.
-    throwIfCancelled(LoadCancel::flagOf(cancel));
+    if (cancel && cancel->cancelled()) {
+        // Cancelled while the worker ran: nobody takes the catalogue.
+        releaseOnWorker(std::move(catalog));
+        throwIfCancelled(cancel->flag());
+    }
     co_return catalog;
 }
 
@@ -177,6 +173,13 @@ XtreamClient CatalogLoader::xtream(const PlaylistSource& source) const
 {
     return { XtreamClient::normalizeServer(source.url), source.username.value_or(QString()),
         source.password.value_or(QString()), m_http, QStringLiteral("m3u8"), m_limits.xtream };
+}
+
+// Each thread takes a contiguous slice of the records; past a few, more only
+// add start-up costs and memory traffic.
+unsigned CatalogLoader::deriveThreads()
+{
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
 }
 
 bool CatalogLoader::looksLikeM3u(QByteArrayView body)

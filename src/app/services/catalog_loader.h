@@ -64,6 +64,9 @@ public:
     // A new client for an Xtream playlist.
     XtreamClient xtream(const PlaylistSource& source) const;
 
+    // Threads an M3U catalogue is derived on.
+    static unsigned deriveThreads();
+
     // "#EXTM3U" after leading whitespace (a byte-order mark included), or
     // "#EXTINF" anywhere.
     static bool looksLikeM3u(QByteArrayView body);

@@ -79,9 +79,8 @@ void HttpTransfer::throwIfTransportFailed() const
                                .arg(redactUrl(m_url)));
     }
     if (m_failure == Failure::tooLarge) {
-        throw FormatError(QStringLiteral("answer larger than %1 bytes (%2)")
-                              .arg(m_maxBody)
-                              .arg(redactUrl(m_url)));
+        throw FormatError(
+            QStringLiteral("answer larger than %1 bytes (%2)").arg(m_maxBody).arg(redactUrl(m_url)));
     }
     if (m_failure == Failure::outOfMemory)
         throw FormatError(QStringLiteral("no memory for the answer (%1)").arg(redactUrl(m_url)));
@@ -261,9 +260,8 @@ TransferGroup::TransferGroup(Judge judge, const std::shared_ptr<LoadCancel>& can
 {
     if (!cancel)
         return;
-    const auto cancelled = [this] {
-        failWith(std::make_exception_ptr(CancelledError(QStringLiteral("load cancelled"))));
-    };
+    const auto cancelled
+        = [this] { failWith(std::make_exception_ptr(CancelledError(QStringLiteral("load cancelled")))); };
     if (cancel->cancelled()) {
         cancelled();
         return;

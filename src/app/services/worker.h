@@ -33,7 +33,10 @@ template <class Work, class Result = std::invoke_result_t<Work&>> QCoro::Task<Re
 {
     static_assert(!std::is_void_v<Result>, "a worker hands back a value");
     // The outcome travels behind a shared pointer: a future copies its
-    // results, and a result may be move-only.
+    // results and keeps its own until the last copy of the future is gone
+    // (QCoro's watcher is deleted later), so a result held by value would stay
+    // alive, and be freed, in some later turn of the event loop. Behind the
+    // pointer it is moved out here, and the future keeps an empty shell.
     using Outcome = std::shared_ptr<detail::WorkerOutcome<Result>>;
     auto promise = std::make_shared<QPromise<Outcome>>();
     QFuture<Outcome> future = promise->future();
@@ -50,8 +53,19 @@ template <class Work, class Result = std::invoke_result_t<Work&>> QCoro::Task<Re
     });
     const Outcome outcome = co_await future;
     if (outcome->error)
-        std::rethrow_exception(outcome->error);
-    co_return std::move(*outcome->value);
+        std::rethrow_exception(std::exchange(outcome->error, nullptr));
+    Result result = std::move(*outcome->value);
+    outcome->value.reset();
+    co_return result;
+}
+
+// Frees `value` on the global thread pool: a large catalogue nobody wants any
+// more costs the thread that frees it tens of milliseconds. `value` must not
+// share mutable state with the calling thread.
+template <class Value> void releaseOnWorker(Value value)
+{
+    auto held = std::make_shared<Value>(std::move(value));
+    QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
 }
 
 } // namespace orvia

@@ -111,8 +111,8 @@ QCoro::Task<std::vector<QByteArray>> fetch(
     co_return bodies;
 }
 
-QCoro::Task<std::vector<QByteArray>> fetchOne(const XtreamClient& client, XtreamClient::Parameters parameters,
-    std::shared_ptr<LoadCancel> cancel = {})
+QCoro::Task<std::vector<QByteArray>> fetchOne(
+    const XtreamClient& client, XtreamClient::Parameters parameters, std::shared_ptr<LoadCancel> cancel = {})
 {
     std::vector<Request> requests;
     requests.push_back({ std::move(parameters), client.timeLimits().standard });
@@ -155,7 +155,11 @@ QCoro::Task<Result> readAnswer(QByteArray body, Reader reader, CancelFlag cancel
             return reader(std::move(body));
         });
         Result result = co_await read;
-        throwIfCancelled(cancel);
+        if (cancel && cancel->load()) {
+            // Cancelled while the worker ran: nobody takes the result.
+            releaseOnWorker(std::move(result));
+            throwIfCancelled(cancel);
+        }
         co_return result;
     } catch (...) {
         warnUnusable(std::current_exception());
@@ -189,7 +193,8 @@ QCoro::Task<AccountInfo> loadAccount(XtreamClient client, std::shared_ptr<LoadCa
 {
     auto fetched = fetchOne(client, {}, cancel);
     std::vector<QByteArray> bodies = co_await fetched;
-    auto read = readAnswer<AccountInfo>(std::move(bodies[0]), &xtream::readAccount, LoadCancel::flagOf(cancel));
+    auto read
+        = readAnswer<AccountInfo>(std::move(bodies[0]), &xtream::readAccount, LoadCancel::flagOf(cancel));
     AccountInfo account = co_await read;
     co_return account;
 }
