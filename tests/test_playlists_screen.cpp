@@ -4,6 +4,7 @@
 #include "state/app_state.h"
 #include "state/lifecycle.h"
 #include "state/playlist_actions.h"
+#include "state/playlist_form.h"
 #include "state_fixtures.h"
 
 #include <QClipboard>
@@ -43,6 +44,15 @@ const QString noLiveChannels = u"Bu listede canlı kanal bulunamadı."_s;
 QJsonObject bodyOf(const RecordedRequest* request)
 {
     return request ? QJsonDocument::fromJson(request->body).object() : QJsonObject {};
+}
+
+// "xtream" or "m3u": the kind the playlist form item's flow holds.
+QString kindOf(const QQuickItem* form)
+{
+    const auto* flow = form->property("form").value<PlaylistForm*>();
+    if (!flow)
+        return u"(no form)"_s;
+    return flow->kind() == PlaylistForm::Kind::Xtream ? u"xtream"_s : u"m3u"_s;
 }
 
 bool isFlickable(const QQuickItem* item)
@@ -255,7 +265,7 @@ void TestPlaylistsScreen::typeInto(QQuickItem* form, const QString& field, const
 void TestPlaylistsScreen::chooseType(QQuickItem* form, const QString& type)
 {
     click(findItem(form, type == u"xtream" ? u"segment0"_s : u"segment1"_s));
-    QTRY_COMPARE(form->property("type").toString(), type);
+    QTRY_COMPARE(kindOf(form), type);
 }
 
 void TestPlaylistsScreen::shoot(const QString& name)
@@ -419,7 +429,7 @@ void TestPlaylistsScreen::firstRunAddsThroughTheForm()
     QQuickItem* form = findItem(gateScreen(), u"addPlaylistForm"_s);
     QVERIFY(form);
     QCOMPARE(findItem(form, u"formTitle"_s)->property("text").toString(), u"Yeni playlist"_s);
-    QCOMPARE(form->property("type").toString(), u"xtream"_s);
+    QCOMPARE(kindOf(form), u"xtream"_s);
     QCOMPARE(findItem(form, u"formSubmit"_s)->property("text").toString(), u"Ekle ve yükle"_s);
     if (type == u"m3u")
         chooseType(form, type);
@@ -651,7 +661,7 @@ void TestPlaylistsScreen::editPlaylist()
 
     QQuickItem* form = onTop(u"addPlaylistForm"_s);
     QCOMPARE(findItem(form, u"formTitle"_s)->property("text").toString(), u"Xtream hesabı"_s);
-    QCOMPARE(form->property("type").toString(), u"xtream"_s);
+    QCOMPARE(kindOf(form), u"xtream"_s);
     QCOMPARE(fieldText(form, u"formAddress"_s), m_xtream.url(u"/x"_s));
     QCOMPARE(fieldText(form, u"formUsername"_s), u"user9"_s);
     QCOMPARE(fieldText(form, u"formPassword"_s), u"  gizli şifre"_s);
@@ -669,7 +679,10 @@ void TestPlaylistsScreen::editPlaylist()
     QCOMPARE(sent.value(u"username"_s).toString(), u"user10"_s);
     QCOMPARE(sent.value(u"password"_s).toString(), u"  gizli şifre"_s);
     QCOMPARE(sent.value(u"type"_s).toString(), u"xtream"_s);
-    QCOMPARE(PlaylistActions(state()).playlist(xtream).value(u"username"_s).toString(), u"user10"_s);
+    const auto stored = std::find_if(state()->playlists().cbegin(), state()->playlists().cend(),
+        [xtream](const PlaylistSource& source) { return source.id == xtream; });
+    QVERIFY(stored != state()->playlists().cend());
+    QCOMPARE(stored->username.value_or(QString()), u"user10"_s);
     QCOMPARE(state()->loadGeneration(), loads);
     QCOMPARE(state()->activeIdOrZero(), home);
 }
@@ -683,7 +696,7 @@ void TestPlaylistsScreen::editActivePlaylistThatFailsToLoad()
     QTRY_COMPARE(depth(), 3);
     waitForNavigation();
     QQuickItem* form = onTop(u"addPlaylistForm"_s);
-    QCOMPARE(form->property("type").toString(), u"m3u"_s);
+    QCOMPARE(kindOf(form), u"m3u"_s);
     typeInto(form, u"formAddress"_s, m_lists.baseUrl() + u"/empty.m3u"_s);
     click(findItem(form, u"formSubmit"_s));
 

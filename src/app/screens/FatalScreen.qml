@@ -29,7 +29,7 @@ Rectangle {
             width: parent.width
             text: root.message.length > 0 ? root.message : "Bir hata oluştu"
             color: Theme.primaryText
-            font.pixelSize: 16
+            font.pixelSize: Theme.bodyLarge.pixelSize
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }

@@ -23,7 +23,7 @@ PhasePlaceholder {
             width: Math.min(implicitWidth, parent ? parent.width : implicitWidth)
             text: playlistName.name
             color: playlistName.active ? Theme.accent : Theme.primaryText
-            font.pixelSize: 18
+            font.pixelSize: Theme.titleCard.pixelSize
             font.weight: playlistName.active ? 700 : 400
             textFormat: Text.PlainText
             elide: Text.ElideRight
@@ -35,7 +35,7 @@ PhasePlaceholder {
         width: parent.width
         text: AppState.channelCount + " kanal"
         color: Theme.secondaryText
-        font.pixelSize: 16
+        font.pixelSize: Theme.bodyLarge.pixelSize
         horizontalAlignment: Text.AlignHCenter
     }
 

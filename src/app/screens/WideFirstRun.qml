@@ -57,7 +57,7 @@ Rectangle {
             objectName: "phonePanel"
             width: panels.leftWidth
             height: Math.min(phoneColumn.implicitHeight + 56, panels.height - 32)
-            radius: 20
+            radius: Theme.radiusExtraLarge
             color: Theme.cardSurface
             border.width: 1
             border.color: Theme.outline
@@ -75,7 +75,7 @@ Rectangle {
                     Layout.fillWidth: true
                     text: "Telefonla ekle"
                     color: Theme.primaryText
-                    font.pixelSize: 22
+                    font.pixelSize: Theme.titleLarge.pixelSize
                     font.weight: 800
                     font.letterSpacing: -0.2
                     textFormat: Text.PlainText
@@ -85,7 +85,7 @@ Rectangle {
                     Layout.fillWidth: true
                     text: "QR kodu telefonunun kamerasıyla okut, açılan sayfada anahtarı girip playlistini ekle. Bu ekran kendiliğinden güncellenir."
                     color: Theme.secondaryText
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.bodyRelaxed.pixelSize
                     lineHeight: 1.4
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
@@ -111,7 +111,7 @@ Rectangle {
                         Text {
                             text: "CİHAZ ID"
                             color: Theme.mutedText
-                            font.pixelSize: 11
+                            font.pixelSize: Theme.labelSmall.pixelSize
                             font.weight: 600
                             font.letterSpacing: 1.2
                             textFormat: Text.PlainText
@@ -124,7 +124,7 @@ Rectangle {
                             text: root.deviceCode.length > 0 ? root.deviceCode : "—"
                             color: Theme.primaryText
                             font.family: "monospace"
-                            font.pixelSize: 26
+                            font.pixelSize: Theme.codeMedium.pixelSize
                             font.weight: 700
                             textFormat: Text.PlainText
                             wrapMode: Text.NoWrap
@@ -137,7 +137,7 @@ Rectangle {
                             Layout.topMargin: 12
                             text: "ANAHTAR"
                             color: Theme.mutedText
-                            font.pixelSize: 11
+                            font.pixelSize: Theme.labelSmall.pixelSize
                             font.weight: 600
                             font.letterSpacing: 1.2
                             textFormat: Text.PlainText
@@ -150,7 +150,7 @@ Rectangle {
                             text: root.deviceKey.length > 0 ? root.deviceKey : "—"
                             color: Theme.accent
                             font.family: "monospace"
-                            font.pixelSize: 36
+                            font.pixelSize: Theme.displaySmall.pixelSize
                             font.weight: 800
                             font.letterSpacing: 5
                             textFormat: Text.PlainText
@@ -167,7 +167,7 @@ Rectangle {
                     Layout.fillWidth: true
                     text: PlaylistActions.shortAddress(root.panelAddress)
                     color: Theme.mutedText
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.caption.pixelSize
                     textFormat: Text.PlainText
                     elide: Text.ElideMiddle
                 }
@@ -213,7 +213,7 @@ Rectangle {
                     Layout.topMargin: 4
                     text: "Orvia yalnızca bir medya oynatıcıdır; içerik sağlamaz veya satmaz. Yalnızca erişim hakkına sahip olduğunuz içerikleri ekleyin."
                     color: Theme.mutedText
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.bodySmall.pixelSize
                     lineHeight: 1.35
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap

@@ -13,7 +13,7 @@ ButtonBase {
 
     leftPadding: 16
     rightPadding: 16
-    font.pixelSize: 13
+    font.pixelSize: Theme.caption.pixelSize
     font.weight: 600
 
     contentItem: ButtonContent {

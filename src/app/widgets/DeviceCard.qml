@@ -39,7 +39,7 @@ RowLayout {
                 Layout.fillWidth: true
                 text: cell.label.toUpperCase()
                 color: Theme.mutedText
-                font.pixelSize: 11
+                font.pixelSize: Theme.labelSmall.pixelSize
                 font.weight: 600
                 font.letterSpacing: 1.2
                 textFormat: Text.PlainText
@@ -53,7 +53,7 @@ RowLayout {
                 text: cell.value
                 color: cell.valueColor
                 font.family: "monospace"
-                font.pixelSize: 24
+                font.pixelSize: Theme.headlineSmall.pixelSize
                 font.weight: 700
                 font.letterSpacing: cell.valueSpacing
                 textFormat: Text.PlainText
@@ -65,7 +65,7 @@ RowLayout {
         }
 
         background: Rectangle {
-            radius: 12
+            radius: Theme.radiusMedium
             color: Theme.cardSurface
             border.width: 1
             border.color: Theme.outline

@@ -42,7 +42,7 @@ ButtonBase {
                 Layout.fillWidth: true
                 text: root.title
                 color: Theme.primaryText
-                font.pixelSize: 15
+                font.pixelSize: Theme.bodyRelaxed.pixelSize
                 font.weight: 500
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
@@ -55,7 +55,7 @@ ButtonBase {
                 visible: root.subtitle.length > 0
                 text: root.subtitle
                 color: root.subtitleColor
-                font.pixelSize: 13
+                font.pixelSize: Theme.caption.pixelSize
                 lineHeight: 1.35
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -72,7 +72,7 @@ ButtonBase {
 
     background: Rectangle {
         objectName: "rowBackground"
-        radius: 12
+        radius: Theme.radiusMedium
         color: root.selected ? Theme.raisedSurface : "transparent"
 
         Rectangle {

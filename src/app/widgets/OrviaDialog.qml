@@ -26,12 +26,12 @@ Dialog {
     topPadding: 12
 
     T.Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.55)
+        color: Theme.scrim
     }
 
     background: Rectangle {
         color: Theme.cardSurface
-        radius: 20
+        radius: Theme.radiusExtraLarge
     }
 
     header: Text {
@@ -39,7 +39,7 @@ Dialog {
         visible: root.title.length > 0
         text: root.title
         color: Theme.primaryText
-        font.pixelSize: 19
+        font.pixelSize: Theme.titleDialog.pixelSize
         font.weight: 800
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
@@ -61,7 +61,7 @@ Dialog {
             visible: root.text.length > 0
             text: root.text
             color: Theme.secondaryText
-            font.pixelSize: 15
+            font.pixelSize: Theme.bodyRelaxed.pixelSize
             lineHeight: 1.45
             textFormat: Text.PlainText
             wrapMode: Text.Wrap

@@ -17,7 +17,7 @@ MenuItem {
     leftPadding: 14
     rightPadding: 14
     spacing: 12
-    font.pixelSize: 14
+    font.pixelSize: Theme.bodyMedium.pixelSize
 
     contentItem: Row {
         spacing: root.spacing
@@ -45,7 +45,7 @@ MenuItem {
 
     background: Rectangle {
         implicitWidth: 188
-        radius: 8
+        radius: Theme.radiusSmall
         color: root.highlighted && FocusMode.keyboard ? Theme.focusHighlight : root.highlighted || root.down ? Theme.hoverHighlight : "transparent"
     }
 

@@ -11,7 +11,7 @@ ButtonBase {
     checkable: true
     implicitHeight: Math.max(root.implicitContentHeight, root.implicitIndicatorHeight) + root.topPadding + root.bottomPadding
     spacing: 12
-    font.pixelSize: 15
+    font.pixelSize: Theme.bodyRelaxed.pixelSize
 
     indicator: Rectangle {
         objectName: "switchTrack"
@@ -46,7 +46,7 @@ ButtonBase {
                 anchors.centerIn: parent
                 width: 40
                 height: 40
-                radius: 20
+                radius: Theme.radiusExtraLarge
                 color: root.keyboardFocus ? Theme.focusHighlight : root.hovered ? Theme.hoverHighlight : "transparent"
             }
         }

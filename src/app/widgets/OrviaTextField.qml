@@ -41,7 +41,7 @@ FocusScope {
             visible: root.labelText.length > 0
             text: root.labelText
             color: Theme.secondaryText
-            font.pixelSize: 13
+            font.pixelSize: Theme.caption.pixelSize
             font.weight: 500
             textFormat: Text.PlainText
             elide: Text.ElideRight
@@ -69,9 +69,9 @@ FocusScope {
                     placeholderText: root.placeholderText
                     placeholderTextColor: Theme.mutedText
                     color: Theme.primaryText
-                    selectionColor: Qt.rgba(0xFB / 255, 0xBF / 255, 0x24 / 255, 0.4)
+                    selectionColor: Theme.textSelection
                     selectedTextColor: Theme.primaryText
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.bodyRelaxed.pixelSize
                     padding: 14
                     leftPadding: root.iconName.length > 0 ? 14 + 20 + 10 : 14
                     verticalAlignment: TextInput.AlignVCenter
@@ -82,7 +82,7 @@ FocusScope {
                         objectName: "fieldBackground"
                         implicitWidth: 200
                         implicitHeight: 50
-                        radius: 12
+                        radius: Theme.radiusMedium
                         color: Theme.cardSurface
                         border.width: 1
                         border.color: field.activeFocus ? Theme.accent : Theme.outline
@@ -107,7 +107,7 @@ FocusScope {
             visible: root.errorText.length > 0
             text: root.errorText
             color: Theme.error
-            font.pixelSize: 13
+            font.pixelSize: Theme.caption.pixelSize
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
         }

@@ -16,13 +16,13 @@ ToolTip {
     contentItem: Text {
         text: root.text
         color: Theme.primaryText
-        font.pixelSize: 12
+        font.pixelSize: Theme.bodySmall.pixelSize
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
     }
 
     background: Rectangle {
         color: Theme.overlaySurface
-        radius: 8
+        radius: Theme.radiusSmall
     }
 }

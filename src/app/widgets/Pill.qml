@@ -20,7 +20,7 @@ Rectangle {
         anchors.centerIn: parent
         text: root.text
         color: root.textColor
-        font.pixelSize: 12
+        font.pixelSize: Theme.bodySmall.pixelSize
         font.weight: 700
         textFormat: Text.PlainText
         maximumLineCount: 1

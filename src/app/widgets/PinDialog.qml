@@ -54,11 +54,11 @@ OrviaDialog {
                     field.contentHeight + field.topPadding + field.bottomPadding)
                 horizontalAlignment: TextInput.AlignHCenter
                 verticalAlignment: TextInput.AlignVCenter
-                font.pixelSize: 30
+                font.pixelSize: Theme.pinDigits.pixelSize
                 font.weight: 700
                 font.letterSpacing: 18
                 color: Theme.primaryText
-                selectionColor: Qt.rgba(0xFB / 255, 0xBF / 255, 0x24 / 255, 0.4)
+                selectionColor: Theme.textSelection
                 selectedTextColor: Theme.primaryText
                 placeholderText: "••••"
                 placeholderTextColor: Theme.mutedText
@@ -97,7 +97,7 @@ OrviaDialog {
                     objectName: "pinFieldBackground"
                     implicitWidth: 200
                     implicitHeight: 64
-                    radius: 12
+                    radius: Theme.radiusMedium
                     color: Theme.cardSurface
                     border.width: 1
                     border.color: field.activeFocus ? Theme.accent : Theme.outline

@@ -24,7 +24,7 @@ Item {
         // would make a Turkish dotted capital.
         text: root.text.toUpperCase()
         color: Theme.mutedText
-        font.pixelSize: 11
+        font.pixelSize: Theme.labelSmall.pixelSize
         font.weight: 600
         font.letterSpacing: 1.2
         textFormat: Text.PlainText

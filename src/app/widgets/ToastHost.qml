@@ -35,7 +35,7 @@ Item {
         anchors.bottom: parent.bottom
         anchors.margins: 16
         height: label.implicitHeight + 28
-        radius: 12
+        radius: Theme.radiusMedium
         color: Theme.overlaySurface
 
         Text {
@@ -48,7 +48,7 @@ Item {
             anchors.rightMargin: 16
             text: root.currentText
             color: Theme.primaryText
-            font.pixelSize: 14
+            font.pixelSize: Theme.bodyMedium.pixelSize
             wrapMode: Text.Wrap
         }
     }

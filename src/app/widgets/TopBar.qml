@@ -39,7 +39,7 @@ Rectangle {
             Layout.fillWidth: true
             text: root.title
             color: Theme.primaryText
-            font.pixelSize: 20
+            font.pixelSize: Theme.titleBar.pixelSize
             font.weight: 800
             font.letterSpacing: -0.2
             textFormat: Text.PlainText
