@@ -119,6 +119,7 @@ private Q_SLOTS:
 
     void listProblemView_data();
     void listProblemView();
+    void problemMessageStaysText();
     void playlistsButtonOpensThePlaylists_data();
     void playlistsButtonOpensThePlaylists();
 
@@ -661,8 +662,9 @@ void TestParental::unstoredPinIsNotReportedDone()
 
     // A directory where the file was: even root cannot write it.
     const QString file = m_dir.filePath(u"prefs.ini"_s);
-    QFile::remove(file);
-    QVERIFY(QDir().mkdir(file));
+    // A store of the preferences still under way may write the file again
+    // between the two steps: then both are tried again.
+    QTRY_VERIFY((QFile::remove(file), QDir().mkdir(file)));
     const auto restore = qScopeGuard([&] { QDir().rmdir(file); });
 
     CHECKED(click(tile()));
@@ -756,6 +758,17 @@ void TestParental::listProblemView()
     CHECKED(click(retry));
     QCOMPARE(m_page->property(retries.constData()).toInt(), before + 1);
     QCOMPARE(navigation()->property("depth").toInt(), 2);
+}
+
+// The message comes from a server: markup in it is shown as it is.
+void TestParental::problemMessageStaysText()
+{
+    QQuickItem* problem = findItem(m_page, u"failedProblem"_s);
+    QVERIFY(problem);
+    const QString before = problem->property("message").toString();
+    const auto restore = qScopeGuard([&] { problem->setProperty("message", before); });
+    problem->setProperty("message", orvia::testing::markupText);
+    orvia::testing::verifyShownLiterally(findItem(problem, u"problemMessage"_s), orvia::testing::markupText);
 }
 
 void TestParental::playlistsButtonOpensThePlaylists_data()

@@ -338,8 +338,9 @@ void TestPinFlow::unstoredPinIsNotReportedDone()
     state().setShowAdult(true);
     // A directory where the file was: even root cannot write it.
     const QString file = m_dir.filePath(u"prefs.ini"_s);
-    QFile::remove(file);
-    QVERIFY(QDir().mkdir(file));
+    // A store of the preferences still under way may write the file again
+    // between the two steps: then both are tried again.
+    QTRY_VERIFY((QFile::remove(file), QDir().mkdir(file)));
     const auto restore = qScopeGuard([&] { QDir().rmdir(file); });
 
     PinFlow& flow = *m_flow;

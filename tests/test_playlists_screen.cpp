@@ -93,6 +93,7 @@ private Q_SLOTS:
     void deleteFromTheScreen_data();
     void deleteFromTheScreen();
     void deleteFailureShowsAMessage();
+    void namesAndMessagesStayText();
     void deleteLastLeavesTheScreenOnTop();
     void selectingClosesTheScreen_data();
     void selectingClosesTheScreen();
@@ -798,6 +799,29 @@ void TestPlaylistsScreen::deleteFailureShowsAMessage()
         findItem(root(), u"toastText"_s)->property("text").toString(), u"Sunucuda bir sorun oluştu"_s);
     QCOMPARE(state()->playlists().size(), 1);
     QVERIFY(onTop(u"playlistTile_%1"_s.arg(a)));
+}
+
+// A playlist name and a service message with markup in them are shown as
+// they are, on the tile, in the delete dialog and in the toast.
+void TestPlaylistsScreen::namesAndMessagesStayText()
+{
+    const qint64 a = nextId();
+    reset({ m3uPlaylist(a, markupText, u"/a.m3u"_s) });
+    openPlaylistsScreen();
+    QQuickItem* tile = onTop(u"playlistTile_%1"_s.arg(a));
+    verifyShownLiterally(findItem(tile, u"tileName"_s), markupText);
+
+    m_companion.override(u"DELETE /playlists/%1"_s.arg(a),
+        ScriptedResponse::json(
+            500, jsonBytes(QJsonObject { { u"error"_s, u"server"_s }, { u"message"_s, markupText } })));
+    click(findItem(tile, u"deleteButton"_s));
+    QQuickItem* title = nullptr;
+    QTRY_VERIFY((title = findText(m_view->contentItem(), u"Playlist silinsin mi?"_s)));
+    verifyShownLiterally(findText(title->parentItem(), markupText), markupText);
+    click(findText(title->parentItem(), u"Sil"_s));
+    QQuickItem* toast = findItem(root(), u"toastText"_s);
+    QTRY_COMPARE(toast->property("text").toString(), markupText);
+    verifyShownLiterally(toast, markupText);
 }
 
 void TestPlaylistsScreen::deleteLastLeavesTheScreenOnTop()

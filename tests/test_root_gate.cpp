@@ -225,6 +225,7 @@ class TestRootGatePhases : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void failingServiceShowsTheErrorPage();
+    void markupInTheMessageIsShownAsText();
     void retryShowsTheDeviceCodeAndKey();
     void playlistFromThePanelOpensTheHomePage();
     void selectingAnotherPlaylistUpdatesTheHomePage();
@@ -271,6 +272,20 @@ void TestRootGatePhases::failingServiceShowsTheErrorPage()
     QQuickItem* message = findItem(root(), QStringLiteral("fatalMessage"));
     QVERIFY(message);
     QCOMPARE(message->property("text").toString(), QStringLiteral("Sunucudan beklenmeyen bir yanıt geldi."));
+}
+
+void TestRootGatePhases::markupInTheMessageIsShownAsText()
+{
+    m_companion.override(QStringLiteral("POST /device/register"),
+        orvia::testing::ScriptedResponse::json(500,
+            QJsonDocument(QJsonObject { { QStringLiteral("error"), QStringLiteral("server") },
+                              { QStringLiteral("message"), orvia::testing::markupText } })
+                .toJson(QJsonDocument::Compact)));
+    state()->boot();
+    QQuickItem* message = nullptr;
+    QTRY_VERIFY((message = findItem(root(), QStringLiteral("fatalMessage")))
+        && message->property("text").toString() == orvia::testing::markupText);
+    orvia::testing::verifyShownLiterally(message, orvia::testing::markupText);
 }
 
 void TestRootGatePhases::retryShowsTheDeviceCodeAndKey()

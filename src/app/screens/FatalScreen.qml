@@ -32,6 +32,8 @@ Rectangle {
             font.pixelSize: Theme.bodyLarge.pixelSize
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
+            // Server and user texts are never read as markup.
+            textFormat: Text.PlainText
         }
 
         FilledButton {

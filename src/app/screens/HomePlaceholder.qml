@@ -37,6 +37,7 @@ PhasePlaceholder {
         color: Theme.secondaryText
         font.pixelSize: Theme.bodyLarge.pixelSize
         horizontalAlignment: Text.AlignHCenter
+        textFormat: Text.PlainText
     }
 
     OutlinedButton {

@@ -61,6 +61,7 @@ Flickable {
             font.pixelSize: Theme.titleDialog.pixelSize
             font.weight: 800
             horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
         }
 
@@ -77,6 +78,7 @@ Flickable {
             font.pixelSize: Theme.bodyRelaxed.pixelSize
             lineHeight: 1.45
             horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
         }
 

@@ -50,6 +50,8 @@ Item {
             color: Theme.primaryText
             font.pixelSize: Theme.bodyMedium.pixelSize
             wrapMode: Text.Wrap
+            // Server and user texts are never read as markup.
+            textFormat: Text.PlainText
         }
     }
 }
