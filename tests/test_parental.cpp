@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJSValue>
 #include <QQmlContext>
@@ -664,7 +665,13 @@ void TestParental::unstoredPinIsNotReportedDone()
     const QString file = m_dir.filePath(u"prefs.ini"_s);
     // A store of the preferences still under way may write the file again
     // between the two steps: then both are tried again.
-    QTRY_VERIFY((QFile::remove(file), QDir().mkdir(file)));
+    const auto replaced = [&file] {
+        if (QFileInfo(file).isDir())
+            return true;
+        QFile::remove(file);
+        return QDir().mkdir(file);
+    };
+    QTRY_VERIFY(replaced());
     const auto restore = qScopeGuard([&] { QDir().rmdir(file); });
 
     CHECKED(click(tile()));

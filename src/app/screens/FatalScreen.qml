@@ -24,7 +24,7 @@ Rectangle {
             size: 32
         }
 
-        Text {
+        OrviaText {
             objectName: "fatalMessage"
             width: parent.width
             text: root.message.length > 0 ? root.message : "Bir hata oluştu"
@@ -32,8 +32,6 @@ Rectangle {
             font.pixelSize: Theme.bodyLarge.pixelSize
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            // Server and user texts are never read as markup.
-            textFormat: Text.PlainText
         }
 
         FilledButton {

@@ -13,7 +13,7 @@ PhasePlaceholder {
         objectName: "playlistNames"
         model: AppState.playlists
 
-        delegate: Text {
+        delegate: OrviaText {
             id: playlistName
 
             required property string name
@@ -25,19 +25,17 @@ PhasePlaceholder {
             color: playlistName.active ? Theme.accent : Theme.primaryText
             font.pixelSize: Theme.titleCard.pixelSize
             font.weight: playlistName.active ? 700 : 400
-            textFormat: Text.PlainText
             elide: Text.ElideRight
         }
     }
 
-    Text {
+    OrviaText {
         objectName: "channelCount"
         width: parent.width
         text: AppState.channelCount + " kanal"
         color: Theme.secondaryText
         font.pixelSize: Theme.bodyLarge.pixelSize
         horizontalAlignment: Text.AlignHCenter
-        textFormat: Text.PlainText
     }
 
     OutlinedButton {

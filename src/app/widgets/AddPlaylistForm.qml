@@ -62,14 +62,14 @@ Rectangle {
         anchors.margins: 20
         spacing: 14
 
-        Text {
+        OrviaText {
             objectName: "formTitle"
+            heading: true
             Layout.fillWidth: true
             text: playlistForm.editing ? playlistForm.originalName : "Yeni playlist"
             color: Theme.primaryText
             font.pixelSize: Theme.titleCard.pixelSize
             font.weight: 700
-            textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
         }
@@ -133,7 +133,7 @@ Rectangle {
             onAccepted: playlistForm.submit()
         }
 
-        Text {
+        OrviaText {
             objectName: "formError"
             Layout.fillWidth: true
             visible: playlistForm.errorText.length > 0
@@ -141,7 +141,6 @@ Rectangle {
             color: Theme.error
             font.pixelSize: Theme.bodyMedium.pixelSize
             lineHeight: 1.3
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
         }
 

@@ -13,6 +13,8 @@ ButtonBase {
 
     leftPadding: 16
     rightPadding: 16
+    Accessible.checkable: true
+    Accessible.checked: root.selected
     font.pixelSize: Theme.caption.pixelSize
     font.weight: 600
 

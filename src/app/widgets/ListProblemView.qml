@@ -53,15 +53,15 @@ Flickable {
             height: 16
         }
 
-        Text {
+        OrviaText {
             objectName: "problemTitle"
+            heading: true
             width: parent.width
             text: root.expired ? "Liste hesabının süresi dolmuş" : "Liste yüklenemedi"
             color: Theme.primaryText
             font.pixelSize: Theme.titleDialog.pixelSize
             font.weight: 800
             horizontalAlignment: Text.AlignHCenter
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
         }
 
@@ -70,7 +70,7 @@ Flickable {
             height: 8
         }
 
-        Text {
+        OrviaText {
             objectName: "problemMessage"
             width: parent.width
             text: root.message
@@ -78,7 +78,6 @@ Flickable {
             font.pixelSize: Theme.bodyRelaxed.pixelSize
             lineHeight: 1.45
             horizontalAlignment: Text.AlignHCenter
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
         }
 

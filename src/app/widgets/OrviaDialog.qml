@@ -34,14 +34,14 @@ Dialog {
         radius: Theme.radiusExtraLarge
     }
 
-    header: Text {
+    header: OrviaText {
         objectName: "dialogTitle"
+        heading: true
         visible: root.title.length > 0
         text: root.title
         color: Theme.primaryText
         font.pixelSize: Theme.titleDialog.pixelSize
         font.weight: 800
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         leftPadding: 24
         rightPadding: 24
@@ -55,7 +55,7 @@ Dialog {
         id: body
         spacing: 16
 
-        Text {
+        OrviaText {
             objectName: "dialogText"
             Layout.fillWidth: true
             visible: root.text.length > 0
@@ -63,7 +63,6 @@ Dialog {
             color: Theme.secondaryText
             font.pixelSize: Theme.bodyRelaxed.pixelSize
             lineHeight: 1.45
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
         }
     }

@@ -30,12 +30,13 @@ MenuItem {
             color: root.destructive ? Theme.error : Theme.secondaryText
         }
 
-        Text {
+        OrviaText {
             anchors.verticalCenter: parent.verticalCenter
             text: root.text
             font: root.font
+            // The entry carries the text as its name.
+            Accessible.ignored: true
             color: root.tint
-            textFormat: Text.PlainText
             elide: Text.ElideRight
         }
     }

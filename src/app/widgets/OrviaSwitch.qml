@@ -52,13 +52,14 @@ ButtonBase {
         }
     }
 
-    contentItem: Text {
+    contentItem: OrviaText {
         rightPadding: root.indicator.width + root.spacing
+        // The switch carries the text as its name.
+        Accessible.ignored: true
         visible: root.text.length > 0
         text: root.text
         font: root.font
         color: Theme.primaryText
-        textFormat: Text.PlainText
         elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter
     }

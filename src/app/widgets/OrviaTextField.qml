@@ -35,15 +35,18 @@ FocusScope {
         width: root.width
         spacing: 6
 
-        Text {
+        OrviaText {
             objectName: "fieldLabel"
+            // The field carries the label as its name. Qt gives a password
+            // field neither name nor description (they could give the
+            // password away): there the label is read by itself, just before.
+            Accessible.ignored: root.echoMode !== TextInput.Password
             width: parent.width
             visible: root.labelText.length > 0
             text: root.labelText
             color: Theme.secondaryText
             font.pixelSize: Theme.caption.pixelSize
             font.weight: 500
-            textFormat: Text.PlainText
             elide: Text.ElideRight
         }
 
@@ -60,6 +63,8 @@ FocusScope {
                     required property bool editable
 
                     objectName: "textField"
+                    Accessible.name: root.labelText
+                    Accessible.description: root.errorText.length > 0 ? root.errorText : root.placeholderText
                     readOnly: !field.editable
                     text: root.text
                     echoMode: root.echoMode
@@ -101,14 +106,13 @@ FocusScope {
             }
         }
 
-        Text {
+        OrviaText {
             objectName: "fieldError"
             width: parent.width
             visible: root.errorText.length > 0
             text: root.errorText
             color: Theme.error
             font.pixelSize: Theme.caption.pixelSize
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
         }
     }

@@ -13,11 +13,10 @@ ToolTip {
     leftPadding: 10
     rightPadding: 10
 
-    contentItem: Text {
+    contentItem: OrviaText {
         text: root.text
         color: Theme.primaryText
         font.pixelSize: Theme.bodySmall.pixelSize
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
     }
 

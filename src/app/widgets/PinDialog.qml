@@ -47,6 +47,8 @@ OrviaDialog {
                 required property bool editable
 
                 objectName: "pinField"
+                Accessible.name: root.title
+                Accessible.description: root.text
                 readOnly: !field.editable
                 implicitWidth: Math.max(field.implicitBackgroundWidth + field.leftInset + field.rightInset,
                     field.contentWidth + field.leftPadding + field.rightPadding)
@@ -78,8 +80,9 @@ OrviaDialog {
                 onTextChanged: root.pin = field.text
                 onAccepted: root.confirm()
 
-                Text {
+                OrviaText {
                     objectName: "pinHint"
+                    Accessible.ignored: true
                     x: field.leftPadding
                     y: field.topPadding
                     width: field.width - field.leftPadding - field.rightPadding
@@ -90,7 +93,6 @@ OrviaDialog {
                     color: field.placeholderTextColor
                     horizontalAlignment: field.horizontalAlignment
                     verticalAlignment: field.verticalAlignment
-                    textFormat: Text.PlainText
                 }
 
                 background: Rectangle {

@@ -19,8 +19,12 @@ ButtonBase {
     // The screen holding the tile.
     property Item page: null
 
+    readonly property string subtitle: (root.type === "xtream" ? "Xtream" : "M3U") + " · " + PlaylistActions.hostOf(root.url)
+
     padding: 14
     rightPadding: 6
+    Accessible.name: root.name
+    Accessible.description: root.subtitle
     implicitHeight: Math.max(72, implicitContentHeight + topPadding + bottomPadding)
 
     onClicked: entry.select()
@@ -46,25 +50,26 @@ ButtonBase {
             Layout.fillWidth: true
             spacing: 3
 
-            Text {
+            OrviaText {
                 objectName: "tileName"
+                // Name and subtitle are the tile's own.
+                Accessible.ignored: true
                 Layout.fillWidth: true
                 text: root.name
                 color: Theme.primaryText
                 font.pixelSize: Theme.bodyLarge.pixelSize
                 font.weight: 600
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
 
-            Text {
+            OrviaText {
                 objectName: "tileSubtitle"
+                Accessible.ignored: true
                 Layout.fillWidth: true
-                text: (root.type === "xtream" ? "Xtream" : "M3U") + " · " + PlaylistActions.hostOf(root.url)
+                text: root.subtitle
                 color: Theme.secondaryText
                 font.pixelSize: Theme.caption.pixelSize
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }

@@ -12,9 +12,12 @@ Item {
     implicitWidth: label.implicitWidth
     implicitHeight: label.implicitHeight
 
-    Text {
+    OrviaText {
         id: label
         objectName: "sectionLabelText"
+        heading: true
+        // Read as written, not in capitals.
+        Accessible.name: root.text
         anchors.fill: parent
         leftPadding: 12
         rightPadding: 12
@@ -27,7 +30,6 @@ Item {
         font.pixelSize: Theme.labelSmall.pixelSize
         font.weight: 600
         font.letterSpacing: 1.2
-        textFormat: Text.PlainText
         elide: Text.ElideRight
         maximumLineCount: 1
     }

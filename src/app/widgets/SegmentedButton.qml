@@ -59,6 +59,8 @@ FocusScope {
                 readonly property bool selected: root.currentIndex === segment.index
 
                 objectName: "segment" + segment.index
+                Accessible.checkable: true
+                Accessible.checked: segment.selected
                 width: segments.count > 0 ? parent.width / segments.count : 0
                 height: parent.height
                 text: segment.modelData

@@ -38,7 +38,7 @@ Item {
         radius: Theme.radiusMedium
         color: Theme.overlaySurface
 
-        Text {
+        OrviaText {
             id: label
             objectName: "toastText"
             anchors.verticalCenter: parent.verticalCenter
@@ -50,8 +50,6 @@ Item {
             color: Theme.primaryText
             font.pixelSize: Theme.bodyMedium.pixelSize
             wrapMode: Text.Wrap
-            // Server and user texts are never read as markup.
-            textFormat: Text.PlainText
         }
     }
 }
