@@ -29,6 +29,9 @@ class ConnectionCheck : public QObject {
     // False until the first test ended.
     Q_PROPERTY(bool hasResult READ hasResult NOTIFY finished FINAL)
     Q_PROPERTY(orvia::ConnectionSummary result READ result NOTIFY finished FINAL)
+    // The result's tone, for bindings: Qt 6.4's compiled bindings fail on an
+    // enum read from a value type.
+    Q_PROPERTY(orvia::ConnectionTone::Tone tone READ tone NOTIFY finished FINAL)
     Q_PROPERTY(QDateTime resultAt READ resultAt NOTIFY finished FINAL)
 
 public:
@@ -41,6 +44,7 @@ public:
     bool hasResult() const { return m_resultAt.isValid(); }
     const ConnectionSummary& result() const { return m_result; }
     const QDateTime& resultAt() const { return m_resultAt; }
+    ConnectionTone::Tone tone() const { return m_result.tone; }
 
     // Starts a test unless one is running.
     Q_INVOKABLE void run();

@@ -17,31 +17,30 @@ enum class ConnectionSpeed { fast, normal, slow };
 ConnectionSpeed connectionSpeed(std::optional<qint64> ms);
 QString speedWord(ConnectionSpeed speed);
 
+// How a connection test's result reads; QML sees ConnectionTone.Reachable and so on.
+namespace ConnectionTone {
+Q_NAMESPACE
+QML_ELEMENT
+enum class Tone { Reachable, Slow, Failed };
+Q_ENUM_NS(Tone)
+} // namespace ConnectionTone
+
 // What the test row shows for a result obtained at a given time: the sentence
-// and how it reads (the row picks its colour and icon from the tone).
+// and its tone (the row picks its colour and icon from it).
 class ConnectionSummary {
     Q_GADGET
     QML_VALUE_TYPE(connectionSummary)
     Q_PROPERTY(QString text MEMBER text FINAL)
-    Q_PROPERTY(orvia::ConnectionSummary::Tone tone MEMBER tone FINAL)
+    Q_PROPERTY(orvia::ConnectionTone::Tone tone MEMBER tone FINAL)
 
 public:
-    // QML reads them as ConnectionSummary.Reachable and so on.
-    enum class Tone { Reachable, Slow, Failed };
-    Q_ENUM(Tone)
+    using Tone = ConnectionTone::Tone;
 
     QString text;
     Tone tone = Tone::Failed;
 
     friend bool operator==(const ConnectionSummary&, const ConnectionSummary&) = default;
 };
-
-// The tones under the gadget's name, for QML.
-namespace ConnectionSummaryForeign {
-Q_NAMESPACE
-QML_FOREIGN_NAMESPACE(orvia::ConnectionSummary)
-QML_NAMED_ELEMENT(ConnectionSummary)
-} // namespace ConnectionSummaryForeign
 
 ConnectionSummary summarizeConnection(const ConnectionResult& result, EpochMs at);
 

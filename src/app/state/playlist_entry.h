@@ -21,7 +21,9 @@ class PlaylistEntry : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(orvia::AppState* state READ state WRITE setState NOTIFY stateChanged REQUIRED FINAL)
-    Q_PROPERTY(qint64 playlistId READ playlistId WRITE setPlaylistId NOTIFY playlistIdChanged FINAL)
+    // A number for QML (its lint on Qt 6.4 knows no 64-bit integer);
+    // identifiers stay far below 2^53.
+    Q_PROPERTY(double playlistId READ playlistId WRITE setPlaylistId NOTIFY playlistIdChanged FINAL)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged FINAL)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged FINAL)
 

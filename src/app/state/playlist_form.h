@@ -27,8 +27,10 @@ class PlaylistForm : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(orvia::AppState* state READ state WRITE setState NOTIFY stateChanged REQUIRED FINAL)
-    // Setting it fills the fields from that playlist; 0 for a new one.
-    Q_PROPERTY(qint64 playlistId READ playlistId WRITE setPlaylistId NOTIFY playlistIdChanged FINAL)
+    // Setting it fills the fields from that playlist; 0 for a new one. A
+    // number for QML (its lint on Qt 6.4 knows no 64-bit integer); identifiers
+    // stay far below 2^53.
+    Q_PROPERTY(double playlistId READ playlistId WRITE setPlaylistId NOTIFY playlistIdChanged FINAL)
     Q_PROPERTY(bool editing READ editing NOTIFY playlistIdChanged FINAL)
     // The stored name of the playlist being changed.
     Q_PROPERTY(QString originalName READ originalName NOTIFY playlistIdChanged FINAL)

@@ -11,15 +11,15 @@ ListRow {
 
     readonly property bool running: check.busy
     readonly property color toneColor: !check.hasResult ? Theme.secondaryText
-        : check.result.tone === ConnectionSummary.Reachable ? Theme.success
-        : check.result.tone === ConnectionSummary.Slow ? Theme.slowConnection : Theme.error
+        : check.tone === ConnectionTone.Reachable ? Theme.success
+        : check.tone === ConnectionTone.Slow ? Theme.slowConnection : Theme.error
 
     title: "Bağlantıyı test et"
     subtitle: check.hasResult ? check.result.text : "Sağlayıcıya ulaşılıyor mu, ne kadar hızlı yanıt veriyor?"
     subtitleColor: root.toneColor
     blocked: check.busy
     leading: check.busy ? runningLead : !check.hasResult ? idleLead
-        : check.result.tone === ConnectionSummary.Failed ? failedLead : okLead
+        : check.tone === ConnectionTone.Failed ? failedLead : okLead
 
     onClicked: check.run()
 

@@ -21,11 +21,11 @@ QtObject {
             if (root.flow.step === PinFlow.Choice)
                 root.choiceRequested();
             else if (root.flow.step !== PinFlow.Idle)
-                root.dialog.createObject(root.host, {
+                (root.dialog.createObject(root.host, {
                     step: root.flow.step,
                     title: root.flow.promptTitle,
                     text: root.flow.promptText
-                }).open();
+                }) as PinDialog).open();
         }
         onErrorTextChanged: {
             if (root.flow.errorText.length > 0)
