@@ -540,8 +540,7 @@ void TestPlaylistFlows::pollKeepsOneRequestInFlight()
     const qsizetype atReset = m_companion.count(u"GET /playlists"_s);
     // A bounded wait, for a negative: over 300 ms a poll still ticking would
     // have asked at least once more after the answer in flight (150 ms).
-    QTest::qWait(300);
-    QVERIFY(m_companion.count(u"GET /playlists"_s) - atReset <= 1);
+    QVERIFY(!QTest::qWaitFor([&] { return m_companion.count(u"GET /playlists"_s) - atReset > 1; }, 300));
 }
 
 void TestPlaylistFlows::disabledPollAsksNothing()

@@ -271,7 +271,8 @@ void TestPlaylistsScreen::chooseType(QQuickItem* form, const QString& type)
 
 void TestPlaylistsScreen::shoot(const QString& name)
 {
-    QTest::qWait(100);
+    waitForNavigation();
+    QVERIFY(QQuickTest::qWaitForPolish(m_view.get()));
     QVERIFY(saveScreenshot(m_view->grabWindow(), name));
 }
 
@@ -334,7 +335,7 @@ void TestPlaylistsScreen::firstRunLayoutFollowsTheWidth()
         QCOMPARE(qr->property("text").toString(), AppConfig::baseUrl() + u"/aktivasyon?code="_s + code);
         QCOMPARE(qr->width(), 170.0);
         QCOMPARE(qr->height(), 170.0);
-        QTest::qWait(50);
+        QVERIFY(QQuickTest::qWaitForPolish(m_view.get()));
         const QImage image = m_view->grabWindow();
         const QRect area = sceneRect(qr);
         const qrcodegen::QrCode expected = qrcodegen::QrCode::encodeText(
@@ -385,9 +386,11 @@ void TestPlaylistsScreen::deviceCardCopies()
     QQuickItem* box = findItem(root(), u"toast"_s);
     QVERIFY(box->isVisible());
     // Shown for 4 seconds, not for the 2 of a plain confirmation.
-    QTest::qWait(3000);
-    QVERIFY(box->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!box->isVisible(), 2000);
+    const QObject* timer = findItem(root(), u"toastHost"_s)->findChild<QObject*>(u"toastTimer"_s);
+    QVERIFY(timer);
+    QCOMPARE(timer->property("interval").toInt(), 4000);
+    QVERIFY(timer->property("running").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!box->isVisible(), 6000);
 }
 
 void TestPlaylistsScreen::firstRunAddsThroughTheForm_data()

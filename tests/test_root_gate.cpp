@@ -341,10 +341,9 @@ void TestRootGatePhases::playlistFromThePanelOpensTheHomePage()
     QCOMPARE(home->property("color").value<QColor>(), QColor(accent));
     QCOMPARE(sport->property("color").value<QColor>(), QColor(QStringLiteral("#F4F4F5")));
 
-    QTest::qWait(50);
-    const QImage page = m_view->grabWindow();
-    QVERIFY(saveScreenshot(page, QStringLiteral("root_gate_home.png")));
-    QVERIFY2(countPixels(page, sceneRect(home), accent) > 20, "the active playlist is drawn in accent");
+    QTRY_VERIFY2(countPixels(m_view->grabWindow(), sceneRect(home), accent) > 20,
+        "the active playlist is drawn in accent");
+    QVERIFY(saveScreenshot(m_view->grabWindow(), QStringLiteral("root_gate_home.png")));
 }
 
 void TestRootGatePhases::selectingAnotherPlaylistUpdatesTheHomePage()

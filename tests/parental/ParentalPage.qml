@@ -13,6 +13,7 @@ Rectangle {
     property int failedRetries: 0
     // What each PIN dialog opened by ask() gave, in order.
     property var answers: []
+    readonly property PinFlow adultFlow: adultLock.flow
 
     // A PIN dialog by itself, outside any flow.
     function ask(title: string, message: var) {

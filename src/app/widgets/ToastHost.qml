@@ -24,6 +24,7 @@ Item {
 
     Timer {
         id: hideTimer
+        objectName: "toastTimer"
         onTriggered: root.currentText = ""
     }
 
