@@ -160,7 +160,7 @@ void TestPinFlow::flows_data()
 {
     QTest::addColumn<QString>("storedPin"); // empty: none
     QTest::addColumn<bool>("adultBefore");
-    QTest::addColumn<QList<Action>>("actions"); // after create() without a PIN, manage() with one
+    QTest::addColumn<QList<Action>>("actions"); // after createOrManage()
     QTest::addColumn<Step>("stepAfter");
     QTest::addColumn<QString>("error");
     QTest::addColumn<int>("created");
@@ -223,10 +223,7 @@ void TestPinFlow::flows()
     PinFlow& flow = *m_flow;
     QSignalSpy pinCreated(&flow, &PinFlow::pinCreated);
     QSignalSpy pinRemoved(&flow, &PinFlow::pinRemoved);
-    if (storedPin.isEmpty())
-        flow.create();
-    else
-        flow.manage();
+    flow.createOrManage();
     for (const Action& action : std::as_const(actions))
         act(flow, action);
 

@@ -125,6 +125,14 @@ void PinFlow::manage()
     begin(Step::CurrentPin);
 }
 
+void PinFlow::createOrManage()
+{
+    if (m_state && m_state->hasPin())
+        manage();
+    else
+        create();
+}
+
 void PinFlow::requestAdult(bool adult)
 {
     if (!startable())

@@ -58,6 +58,8 @@ public:
     // Each starts from Idle and does nothing while another step or a store runs.
     Q_INVOKABLE void create();
     Q_INVOKABLE void manage();
+    // What the settings row starts: create without a stored PIN, else manage.
+    Q_INVOKABLE void createOrManage();
     // Off, or on without a stored PIN, happens at once; otherwise asks for the PIN.
     Q_INVOKABLE void requestAdult(bool adult);
 

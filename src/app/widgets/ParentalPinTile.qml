@@ -23,12 +23,7 @@ ListRow {
         }
     }
 
-    onClicked: {
-        if (AppState.hasPin)
-            root.flow.manage();
-        else
-            root.flow.create();
-    }
+    onClicked: root.flow.createOrManage()
 
     property PinFlowHost host: PinFlowHost {
         host: root
