@@ -75,13 +75,15 @@ void PlaylistForm::loadPlaylist()
         = m_playlistId != 0 ? findPlaylist(m_state, m_playlistId) : std::nullopt;
     if (!source)
         return;
-    m_originalName = source->name;
+    if (m_originalName != source->name) {
+        m_originalName = source->name;
+        Q_EMIT originalNameChanged();
+    }
     setKind(source->type == SourceType::m3u ? Kind::M3u : Kind::Xtream);
     setName(source->name);
     setAddress(source->url);
     setUsername(source->username.value_or(QString()));
     setPassword(source->password.value_or(QString()));
-    Q_EMIT playlistIdChanged();
 }
 
 void PlaylistForm::setKind(Kind kind)

@@ -33,7 +33,7 @@ class PlaylistForm : public QObject {
     Q_PROPERTY(double playlistId READ playlistId WRITE setPlaylistId NOTIFY playlistIdChanged FINAL)
     Q_PROPERTY(bool editing READ editing NOTIFY playlistIdChanged FINAL)
     // The stored name of the playlist being changed.
-    Q_PROPERTY(QString originalName READ originalName NOTIFY playlistIdChanged FINAL)
+    Q_PROPERTY(QString originalName READ originalName NOTIFY originalNameChanged FINAL)
     Q_PROPERTY(Kind kind READ kind WRITE setKind NOTIFY kindChanged FINAL)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged FINAL)
     Q_PROPERTY(QString address READ address WRITE setAddress NOTIFY addressChanged FINAL)
@@ -82,6 +82,7 @@ public:
 Q_SIGNALS:
     void stateChanged();
     void playlistIdChanged();
+    void originalNameChanged();
     void kindChanged();
     void nameChanged();
     void addressChanged();

@@ -10,7 +10,7 @@ ListRow {
     id: root
     objectName: "parentalPinTile"
 
-    readonly property PinFlow flow: host.flow
+    readonly property PinFlow flow: root.pinHost.flow
 
     title: AppState.hasPin ? "Aile PIN'i açık" : "Aile PIN'i oluştur"
     subtitle: AppState.hasPin ? "Yetişkin içerikleri açmak için PIN gerekir" : "Yetişkin içerik ayarını PIN ile kilitle"
@@ -25,7 +25,7 @@ ListRow {
 
     onClicked: root.flow.createOrManage()
 
-    property PinFlowHost host: PinFlowHost {
+    readonly property PinFlowHost pinHost: PinFlowHost {
         host: root
         onChoiceRequested: choice.open()
     }
