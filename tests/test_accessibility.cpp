@@ -255,6 +255,22 @@ void TestAccessibility::playlistsScreen()
     QVERIFY2(find(nodes, u"push button"_s, u"Sil"_s), qPrintable(tree));
     QVERIFY2(find(nodes, u"text"_s, u"Sunucu adresi"_s), qPrintable(tree));
     verifyEveryControlNamed(nodes);
+
+    // The delete question: a dialog named by its title, its text and answers.
+    QQuickItem* remove
+        = findItem(navigation()->property("currentItem").value<QQuickItem*>(), u"deleteButton"_s);
+    QVERIFY(remove);
+    clickCentre(remove);
+    QTRY_VERIFY(findText(m_view->contentItem(), u"Playlist silinsin mi?"_s));
+    nodes = readTree();
+    tree = describe(nodes);
+    QVERIFY2(find(nodes, u"dialog"_s, u"Playlist silinsin mi?"_s), qPrintable(tree));
+    QVERIFY2(find(nodes, u"heading"_s, u"Playlist silinsin mi?"_s), qPrintable(tree));
+    QVERIFY2(find(nodes, u"label"_s, u"Ev listesi"_s), qPrintable(tree));
+    QVERIFY2(find(nodes, u"push button"_s, u"Vazgeç"_s), qPrintable(tree));
+    QVERIFY2(find(nodes, u"push button"_s, u"Sil"_s), qPrintable(tree));
+    QTest::keyClick(m_view.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!findText(m_view->contentItem(), u"Playlist silinsin mi?"_s));
 }
 
 // Starts the program again under the runner, which sets ORVIA_TEST_ATSPI.
