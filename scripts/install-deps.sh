@@ -14,6 +14,7 @@ packages=(
   xvfb xauth libgl1-mesa-dri libgl-dev libegl-dev mesa-utils x11-apps imagemagick
   fonts-dejavu-core fonts-material-design-icons-iconfont locales ffmpeg time
   dbus dbus-x11 gnome-keyring libsecret-tools
+  at-spi2-core python3-pyatspi
   chromium nodejs
 )
 # The web panel's browser test drives Chromium with Playwright from npm. Debian's

@@ -57,6 +57,7 @@ enum class Setup {
 
 Q_DECLARE_METATYPE(Provider)
 Q_DECLARE_METATYPE(Setup)
+Q_DECLARE_METATYPE(orvia::ConnectionResult)
 
 // AppState.testConnection against loopback providers, and the texts of the
 // test row.
@@ -290,42 +291,41 @@ void TestConnectionTest::credentialsStayOutOfTheLog()
 
 void TestConnectionTest::summary_data()
 {
-    QTest::addColumn<QVariantMap>("result");
+    QTest::addColumn<ConnectionResult>("result");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("tone");
+    QTest::addColumn<ConnectionSummary::Tone>("tone");
 
-    const auto reached = [](const QVariant& ms) {
-        return QVariantMap { { u"ok"_s, true }, { u"ms"_s, ms },
-            { u"message"_s, QVariant::fromValue(nullptr) } };
+    const auto reached = [](std::optional<qint64> ms) {
+        return ConnectionResult { .ok = true, .ms = ms, .message = std::nullopt };
     };
-    const auto failed = [](const QVariant& message) {
-        return QVariantMap { { u"ok"_s, false }, { u"ms"_s, QVariant::fromValue(nullptr) },
-            { u"message"_s, message } };
+    const auto failed = [](std::optional<QString> message) {
+        return ConnectionResult { .ok = false, .ms = std::nullopt, .message = std::move(message) };
     };
-    QTest::addRow("0 ms") << reached(0) << u"Ulaşılabilir · 0 ms (hızlı) · 09:05"_s << u"reachable"_s;
-    QTest::addRow("799 ms") << reached(799) << u"Ulaşılabilir · 799 ms (hızlı) · 09:05"_s << u"reachable"_s;
-    QTest::addRow("800 ms") << reached(800) << u"Ulaşılabilir · 800 ms (normal) · 09:05"_s << u"reachable"_s;
+    using Tone = ConnectionSummary::Tone;
+    QTest::addRow("0 ms") << reached(0) << u"Ulaşılabilir · 0 ms (hızlı) · 09:05"_s << Tone::Reachable;
+    QTest::addRow("799 ms") << reached(799) << u"Ulaşılabilir · 799 ms (hızlı) · 09:05"_s << Tone::Reachable;
+    QTest::addRow("800 ms") << reached(800) << u"Ulaşılabilir · 800 ms (normal) · 09:05"_s << Tone::Reachable;
     QTest::addRow("2499 ms") << reached(2499) << u"Ulaşılabilir · 2499 ms (normal) · 09:05"_s
-                             << u"reachable"_s;
-    QTest::addRow("2500 ms") << reached(2500) << u"Ulaşılabilir · 2500 ms (yavaş) · 09:05"_s << u"slow"_s;
-    QTest::addRow("no elapsed time") << reached(QVariant::fromValue(nullptr))
-                                     << u"Ulaşılabilir · 0 ms (hızlı) · 09:05"_s << u"reachable"_s;
+                             << Tone::Reachable;
+    QTest::addRow("2500 ms") << reached(2500) << u"Ulaşılabilir · 2500 ms (yavaş) · 09:05"_s << Tone::Slow;
+    QTest::addRow("no elapsed time") << reached(std::nullopt) << u"Ulaşılabilir · 0 ms (hızlı) · 09:05"_s
+                                     << Tone::Reachable;
     QTest::addRow("failed with a message")
-        << failed(u"Sağlayıcı hata verdi (404)"_s) << u"Sağlayıcı hata verdi (404) · 09:05"_s << u"failed"_s;
+        << failed(u"Sağlayıcı hata verdi (404)"_s) << u"Sağlayıcı hata verdi (404) · 09:05"_s << Tone::Failed;
     QTest::addRow("failed without a message")
-        << failed(QVariant::fromValue(nullptr)) << u"Ulaşılamadı · 09:05"_s << u"failed"_s;
+        << failed(std::nullopt) << u"Ulaşılamadı · 09:05"_s << Tone::Failed;
 }
 
 void TestConnectionTest::summary()
 {
-    QFETCH(QVariantMap, result);
+    QFETCH(ConnectionResult, result);
     QFETCH(QString, text);
-    QFETCH(QString, tone);
+    QFETCH(ConnectionSummary::Tone, tone);
     // The test runs with TZ=UTC.
     const QDateTime at(QDate(2026, 3, 4), QTime(9, 5, 59), Qt::UTC);
-    const QVariantMap summary = PlaylistActions::connectionSummary(result, at);
-    QCOMPARE(summary.value(u"text"_s).toString(), text);
-    QCOMPARE(summary.value(u"tone"_s).toString(), tone);
+    const ConnectionSummary summary = summarizeConnection(result, at.toMSecsSinceEpoch());
+    QCOMPARE(summary.text, text);
+    QCOMPARE(summary.tone, tone);
 }
 
 // The texts the playlist screens derive from addresses and device codes.

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJSValue>
 #include <QQmlContext>
@@ -119,6 +120,7 @@ private Q_SLOTS:
 
     void listProblemView_data();
     void listProblemView();
+    void problemMessageStaysText();
     void playlistsButtonOpensThePlaylists_data();
     void playlistsButtonOpensThePlaylists();
 
@@ -140,6 +142,8 @@ private:
     // text presses "Vazgeç" instead.
     void answerPin(const QString& digits);
     void expectNoDialog();
+    // A PIN flow of the page checks or stores something.
+    bool flowsBusy() const;
 
     state_test::FakeCompanion m_companion;
     orvia::testing::FixtureHttpServer m_lists;
@@ -211,9 +215,21 @@ void TestParental::answerPin(const QString& digits)
     QTRY_VERIFY(pinField() != field);
 }
 
+bool TestParental::flowsBusy() const
+{
+    for (const QObject* holder :
+        { static_cast<const QObject*>(tile()), static_cast<const QObject*>(m_page) }) {
+        const QObject* flow = holder->property(holder == m_page ? "adultFlow" : "flow").value<QObject*>();
+        if (!flow || flow->property("busy").toBool())
+            return true;
+    }
+    return false;
+}
+
 void TestParental::expectNoDialog()
 {
-    QTest::qWait(50);
+    // Dialogs open when a flow reaches a step, at once or after a check or a store.
+    QTRY_VERIFY(!flowsBusy());
     QVERIFY2(!pinField(), "no PIN dialog is open");
     QVERIFY2(!findVisible(scene(), u"pinChoiceContent"_s), "no choice dialog is open");
 }
@@ -252,7 +268,7 @@ void TestParental::cleanup()
     // A failed case may leave a dialog open; close it for the next one.
     for (int i = 0; i < 4 && (pinField() || findVisible(scene(), u"pinChoiceContent"_s)); ++i) {
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
-        QTest::qWait(20);
+        QTRY_VERIFY(!flowsBusy());
     }
 }
 
@@ -292,13 +308,13 @@ void TestParental::pinFieldTakesUpToFourDigits()
         QTRY_VERIFY(!pinField());
         return;
     }
-    QTest::qWait(50);
-    QVERIFY2(pinField() == field, "Enter does nothing before four digits");
-    QVERIFY(answers().isEmpty());
+    // Bounded waits, for negatives: a dialog that took the answer would close
+    // within an event-loop turn or two.
+    const auto answered = [&] { return pinField() != field || !answers().isEmpty(); };
+    QVERIFY2(!QTest::qWaitFor(answered, 100), "Enter does nothing before four digits");
     // A click on the disabled button does nothing either.
     clickCentre(confirm);
-    QTest::qWait(50);
-    QVERIFY(pinField() == field);
+    QVERIFY(!QTest::qWaitFor(answered, 100));
     QVERIFY(answers().isEmpty());
 }
 
@@ -340,9 +356,9 @@ void TestParental::pinDialogEnds()
     if (!answer.isNull())
         QCOMPARE(answers().constFirst().toString(), answer.toString());
     QTRY_VERIFY(!pinField());
-    // The answer comes once, and the dialog is gone for good.
-    QTest::qWait(50);
-    QCOMPARE(answers().size(), 1);
+    // The answer comes once, and the dialog is gone for good. A bounded wait,
+    // for a negative: a second answer would follow within a turn or two.
+    QVERIFY(!QTest::qWaitFor([&] { return answers().size() > 1; }, 100));
     QVERIFY(!findItem(scene(), u"pinField"_s));
 }
 
@@ -385,15 +401,22 @@ void TestParental::pinDialogScreenshot()
     CHECKED(evaluate(u"ask(\"Aile PIN'i\", \"Yetişkin içerikleri göstermek için PIN'i gir.\")"_s));
     CHECKED(expectPinDialog(u"Aile PIN'i"_s, u"Yetişkin içerikleri göstermek için PIN'i gir."_s));
     QQuickItem* field = pinField();
-    QTest::qWait(50);
-    const QImage empty = m_view->grabWindow();
+    // The middle of the field, once the dialog is laid out where it stays.
+    const auto middleOf = [](const QRect& area) {
+        return QRect(area.center().x() - 60, area.top() + 4, 120, area.height() - 8);
+    };
+    const QRgb hint = qRgb(0x71, 0x71, 0x7A);
+    const QRgb dots = qRgb(0xF4, 0xF4, 0xF5);
+    QImage empty;
+    QTRY_VERIFY(countNear((empty = m_view->grabWindow()), middleOf(sceneRect(field)), hint, 30) > 20);
     QVERIFY(saveScreenshot(empty, u"parental_pin_dialog.png"_s));
     typeText(m_view.get(), u"12"_s);
-    QTest::qWait(50);
-    const QImage typed = m_view->grabWindow();
+    QImage typed;
+    QTRY_VERIFY(countNear((typed = m_view->grabWindow()), middleOf(sceneRect(field)), dots, 40) > 20);
     QVERIFY(saveScreenshot(typed, u"parental_pin_dialog_typed.png"_s));
-
     const QRect fieldArea = sceneRect(field);
+    const QRect middle = middleOf(fieldArea);
+
     const QPoint windowCentre(m_view->width() / 2, m_view->height() / 2);
     QVERIFY2(qAbs(fieldArea.center().x() - windowCentre.x()) <= 2, "the dialog is centred");
     QVERIFY2(countNear(empty, fieldArea, cardSurface, 0) > fieldArea.width() * fieldArea.height() / 2,
@@ -401,7 +424,6 @@ void TestParental::pinDialogScreenshot()
     QCOMPARE(empty.pixel(fieldArea.left(), fieldArea.center().y()) & 0xFFFFFF, accent.rgb() & 0xFFFFFF);
     // The hint "••••" shows in the focused, empty field; the two dots typed
     // replace it, in the middle of the field.
-    const QRect middle(fieldArea.center().x() - 60, fieldArea.top() + 4, 120, fieldArea.height() - 8);
     QVERIFY2(countNear(empty, middle, qRgb(0x71, 0x71, 0x7A), 30) > 20, "the hint is drawn while focused");
     const int hintCentre = inkCentre(empty, fieldArea.adjusted(4, 4, -4, -4), qRgb(0x71, 0x71, 0x7A), 30);
     QVERIFY2(qAbs(hintCentre - fieldArea.center().x()) <= 6,
@@ -562,8 +584,9 @@ void TestParental::managePin()
         QVERIFY(change && remove);
         QCOMPARE(change->property("text").toString(), u"PIN'i değiştir"_s);
         QCOMPARE(remove->property("text").toString(), u"PIN'i kaldır"_s);
-        QTest::qWait(50);
-        const QImage dialog = m_view->grabWindow();
+        QImage dialog;
+        QTRY_VERIFY(
+            countNear((dialog = m_view->grabWindow()), sceneRect(remove), errorColour.rgb(), 24) > 10);
         QVERIFY(saveScreenshot(dialog, u"parental_pin_choice.png"_s));
         QVERIFY2(
             countNear(dialog, sceneRect(remove), errorColour.rgb(), 24) > 10, "removing is drawn in red");
@@ -633,7 +656,8 @@ void TestParental::hiddenPageHearsNothing()
     m_page->setVisible(false);
     QTest::keyClick(m_view.get(), Qt::Key_Return);
     QTRY_VERIFY(!pinField());
-    QTest::qWait(50);
+    // The check or store started by the answer ends while the page is hidden.
+    QTRY_VERIFY(!flowsBusy());
     m_page->setVisible(true);
 
     QCOMPARE(toast(), QString());
@@ -661,8 +685,15 @@ void TestParental::unstoredPinIsNotReportedDone()
 
     // A directory where the file was: even root cannot write it.
     const QString file = m_dir.filePath(u"prefs.ini"_s);
-    QFile::remove(file);
-    QVERIFY(QDir().mkdir(file));
+    // A store of the preferences still under way may write the file again
+    // between the two steps: then both are tried again.
+    const auto replaced = [&file] {
+        if (QFileInfo(file).isDir())
+            return true;
+        QFile::remove(file);
+        return QDir().mkdir(file);
+    };
+    QTRY_VERIFY(replaced());
     const auto restore = qScopeGuard([&] { QDir().rmdir(file); });
 
     CHECKED(click(tile()));
@@ -756,6 +787,17 @@ void TestParental::listProblemView()
     CHECKED(click(retry));
     QCOMPARE(m_page->property(retries.constData()).toInt(), before + 1);
     QCOMPARE(navigation()->property("depth").toInt(), 2);
+}
+
+// The message comes from a server: markup in it is shown as it is.
+void TestParental::problemMessageStaysText()
+{
+    QQuickItem* problem = findItem(m_page, u"failedProblem"_s);
+    QVERIFY(problem);
+    const QString before = problem->property("message").toString();
+    const auto restore = qScopeGuard([&] { problem->setProperty("message", before); });
+    problem->setProperty("message", orvia::testing::markupText);
+    orvia::testing::verifyShownLiterally(findItem(problem, u"problemMessage"_s), orvia::testing::markupText);
 }
 
 void TestParental::playlistsButtonOpensThePlaylists_data()

@@ -4,6 +4,7 @@
 #include "state/app_state.h"
 #include "state/lifecycle.h"
 #include "state/playlist_actions.h"
+#include "state/playlist_form.h"
 #include "state_fixtures.h"
 
 #include <QClipboard>
@@ -45,6 +46,15 @@ QJsonObject bodyOf(const RecordedRequest* request)
     return request ? QJsonDocument::fromJson(request->body).object() : QJsonObject {};
 }
 
+// "xtream" or "m3u": the kind the playlist form item's flow holds.
+QString kindOf(const QQuickItem* form)
+{
+    const auto* flow = form->property("form").value<PlaylistForm*>();
+    if (!flow)
+        return u"(no form)"_s;
+    return flow->kind() == PlaylistForm::Kind::Xtream ? u"xtream"_s : u"m3u"_s;
+}
+
 bool isFlickable(const QQuickItem* item)
 {
     return item->inherits("QQuickFlickable");
@@ -83,6 +93,7 @@ private Q_SLOTS:
     void deleteFromTheScreen_data();
     void deleteFromTheScreen();
     void deleteFailureShowsAMessage();
+    void namesAndMessagesStayText();
     void deleteLastLeavesTheScreenOnTop();
     void selectingClosesTheScreen_data();
     void selectingClosesTheScreen();
@@ -255,12 +266,13 @@ void TestPlaylistsScreen::typeInto(QQuickItem* form, const QString& field, const
 void TestPlaylistsScreen::chooseType(QQuickItem* form, const QString& type)
 {
     click(findItem(form, type == u"xtream" ? u"segment0"_s : u"segment1"_s));
-    QTRY_COMPARE(form->property("type").toString(), type);
+    QTRY_COMPARE(kindOf(form), type);
 }
 
 void TestPlaylistsScreen::shoot(const QString& name)
 {
-    QTest::qWait(100);
+    waitForNavigation();
+    QVERIFY(QQuickTest::qWaitForPolish(m_view.get()));
     QVERIFY(saveScreenshot(m_view->grabWindow(), name));
 }
 
@@ -323,7 +335,7 @@ void TestPlaylistsScreen::firstRunLayoutFollowsTheWidth()
         QCOMPARE(qr->property("text").toString(), AppConfig::baseUrl() + u"/aktivasyon?code="_s + code);
         QCOMPARE(qr->width(), 170.0);
         QCOMPARE(qr->height(), 170.0);
-        QTest::qWait(50);
+        QVERIFY(QQuickTest::qWaitForPolish(m_view.get()));
         const QImage image = m_view->grabWindow();
         const QRect area = sceneRect(qr);
         const qrcodegen::QrCode expected = qrcodegen::QrCode::encodeText(
@@ -374,9 +386,11 @@ void TestPlaylistsScreen::deviceCardCopies()
     QQuickItem* box = findItem(root(), u"toast"_s);
     QVERIFY(box->isVisible());
     // Shown for 4 seconds, not for the 2 of a plain confirmation.
-    QTest::qWait(3000);
-    QVERIFY(box->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!box->isVisible(), 2000);
+    const QObject* timer = findItem(root(), u"toastHost"_s)->findChild<QObject*>(u"toastTimer"_s);
+    QVERIFY(timer);
+    QCOMPARE(timer->property("interval").toInt(), 4000);
+    QVERIFY(timer->property("running").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!box->isVisible(), 6000);
 }
 
 void TestPlaylistsScreen::firstRunAddsThroughTheForm_data()
@@ -419,7 +433,7 @@ void TestPlaylistsScreen::firstRunAddsThroughTheForm()
     QQuickItem* form = findItem(gateScreen(), u"addPlaylistForm"_s);
     QVERIFY(form);
     QCOMPARE(findItem(form, u"formTitle"_s)->property("text").toString(), u"Yeni playlist"_s);
-    QCOMPARE(form->property("type").toString(), u"xtream"_s);
+    QCOMPARE(kindOf(form), u"xtream"_s);
     QCOMPARE(findItem(form, u"formSubmit"_s)->property("text").toString(), u"Ekle ve yükle"_s);
     if (type == u"m3u")
         chooseType(form, type);
@@ -651,7 +665,7 @@ void TestPlaylistsScreen::editPlaylist()
 
     QQuickItem* form = onTop(u"addPlaylistForm"_s);
     QCOMPARE(findItem(form, u"formTitle"_s)->property("text").toString(), u"Xtream hesabı"_s);
-    QCOMPARE(form->property("type").toString(), u"xtream"_s);
+    QCOMPARE(kindOf(form), u"xtream"_s);
     QCOMPARE(fieldText(form, u"formAddress"_s), m_xtream.url(u"/x"_s));
     QCOMPARE(fieldText(form, u"formUsername"_s), u"user9"_s);
     QCOMPARE(fieldText(form, u"formPassword"_s), u"  gizli şifre"_s);
@@ -669,7 +683,10 @@ void TestPlaylistsScreen::editPlaylist()
     QCOMPARE(sent.value(u"username"_s).toString(), u"user10"_s);
     QCOMPARE(sent.value(u"password"_s).toString(), u"  gizli şifre"_s);
     QCOMPARE(sent.value(u"type"_s).toString(), u"xtream"_s);
-    QCOMPARE(PlaylistActions(state()).playlist(xtream).value(u"username"_s).toString(), u"user10"_s);
+    const auto stored = std::find_if(state()->playlists().cbegin(), state()->playlists().cend(),
+        [xtream](const PlaylistSource& source) { return source.id == xtream; });
+    QVERIFY(stored != state()->playlists().cend());
+    QCOMPARE(stored->username.value_or(QString()), u"user10"_s);
     QCOMPARE(state()->loadGeneration(), loads);
     QCOMPARE(state()->activeIdOrZero(), home);
 }
@@ -683,7 +700,7 @@ void TestPlaylistsScreen::editActivePlaylistThatFailsToLoad()
     QTRY_COMPARE(depth(), 3);
     waitForNavigation();
     QQuickItem* form = onTop(u"addPlaylistForm"_s);
-    QCOMPARE(form->property("type").toString(), u"m3u"_s);
+    QCOMPARE(kindOf(form), u"m3u"_s);
     typeInto(form, u"formAddress"_s, m_lists.baseUrl() + u"/empty.m3u"_s);
     click(findItem(form, u"formSubmit"_s));
 
@@ -785,6 +802,29 @@ void TestPlaylistsScreen::deleteFailureShowsAMessage()
         findItem(root(), u"toastText"_s)->property("text").toString(), u"Sunucuda bir sorun oluştu"_s);
     QCOMPARE(state()->playlists().size(), 1);
     QVERIFY(onTop(u"playlistTile_%1"_s.arg(a)));
+}
+
+// A playlist name and a service message with markup in them are shown as
+// they are, on the tile, in the delete dialog and in the toast.
+void TestPlaylistsScreen::namesAndMessagesStayText()
+{
+    const qint64 a = nextId();
+    reset({ m3uPlaylist(a, markupText, u"/a.m3u"_s) });
+    openPlaylistsScreen();
+    QQuickItem* tile = onTop(u"playlistTile_%1"_s.arg(a));
+    verifyShownLiterally(findItem(tile, u"tileName"_s), markupText);
+
+    m_companion.override(u"DELETE /playlists/%1"_s.arg(a),
+        ScriptedResponse::json(
+            500, jsonBytes(QJsonObject { { u"error"_s, u"server"_s }, { u"message"_s, markupText } })));
+    click(findItem(tile, u"deleteButton"_s));
+    QQuickItem* title = nullptr;
+    QTRY_VERIFY((title = findText(m_view->contentItem(), u"Playlist silinsin mi?"_s)));
+    verifyShownLiterally(findText(title->parentItem(), markupText), markupText);
+    click(findText(title->parentItem(), u"Sil"_s));
+    QQuickItem* toast = findItem(root(), u"toastText"_s);
+    QTRY_COMPARE(toast->property("text").toString(), markupText);
+    verifyShownLiterally(toast, markupText);
 }
 
 void TestPlaylistsScreen::deleteLastLeavesTheScreenOnTop()

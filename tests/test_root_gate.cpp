@@ -225,6 +225,7 @@ class TestRootGatePhases : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void failingServiceShowsTheErrorPage();
+    void markupInTheMessageIsShownAsText();
     void retryShowsTheDeviceCodeAndKey();
     void playlistFromThePanelOpensTheHomePage();
     void selectingAnotherPlaylistUpdatesTheHomePage();
@@ -271,6 +272,20 @@ void TestRootGatePhases::failingServiceShowsTheErrorPage()
     QQuickItem* message = findItem(root(), QStringLiteral("fatalMessage"));
     QVERIFY(message);
     QCOMPARE(message->property("text").toString(), QStringLiteral("Sunucudan beklenmeyen bir yanıt geldi."));
+}
+
+void TestRootGatePhases::markupInTheMessageIsShownAsText()
+{
+    m_companion.override(QStringLiteral("POST /device/register"),
+        orvia::testing::ScriptedResponse::json(500,
+            QJsonDocument(QJsonObject { { QStringLiteral("error"), QStringLiteral("server") },
+                              { QStringLiteral("message"), orvia::testing::markupText } })
+                .toJson(QJsonDocument::Compact)));
+    state()->boot();
+    QQuickItem* message = nullptr;
+    QTRY_VERIFY((message = findItem(root(), QStringLiteral("fatalMessage")))
+        && message->property("text").toString() == orvia::testing::markupText);
+    orvia::testing::verifyShownLiterally(message, orvia::testing::markupText);
 }
 
 void TestRootGatePhases::retryShowsTheDeviceCodeAndKey()
@@ -326,10 +341,9 @@ void TestRootGatePhases::playlistFromThePanelOpensTheHomePage()
     QCOMPARE(home->property("color").value<QColor>(), QColor(accent));
     QCOMPARE(sport->property("color").value<QColor>(), QColor(QStringLiteral("#F4F4F5")));
 
-    QTest::qWait(50);
-    const QImage page = m_view->grabWindow();
-    QVERIFY(saveScreenshot(page, QStringLiteral("root_gate_home.png")));
-    QVERIFY2(countPixels(page, sceneRect(home), accent) > 20, "the active playlist is drawn in accent");
+    QTRY_VERIFY2(countPixels(m_view->grabWindow(), sceneRect(home), accent) > 20,
+        "the active playlist is drawn in accent");
+    QVERIFY(saveScreenshot(m_view->grabWindow(), QStringLiteral("root_gate_home.png")));
 }
 
 void TestRootGatePhases::selectingAnotherPlaylistUpdatesTheHomePage()

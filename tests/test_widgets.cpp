@@ -465,7 +465,8 @@ void TestWidgets::toolTipWaitsHalfASecond()
     QVERIFY(button->property("hovered").toBool());
     QVERIFY(!tip->property("opened").toBool());
     QTRY_VERIFY(tip->property("opened").toBool());
-    QTest::qWait(200); // the opening transition
+    // The opening transition fades the tooltip in.
+    QTRY_COMPARE(tip->property("opacity").toReal(), 1.0);
     QVERIFY(saveScreenshot(m_view->grabWindow(), QStringLiteral("widgets_tooltip.png")));
     QTest::mouseMove(m_view.get(), QPoint(1270, 790));
     QTRY_VERIFY(!tip->property("visible").toBool());

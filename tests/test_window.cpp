@@ -269,7 +269,9 @@ private Q_SLOTS:
 
         QTRY_COMPARE(closed.count(), 1);
         QCOMPARE(log.started, QStringList { u"player"_s });
-        QTest::qWait(50);
+        // A bounded wait, for a negative: a second close would follow within
+        // a few event-loop turns.
+        QVERIFY(!closed.wait(100));
         QCOMPARE(closed.count(), 1);
     }
 
@@ -341,8 +343,7 @@ private Q_SLOTS:
 
         QTRY_VERIFY2(m_view->width() >= 900 && m_view->height() >= 600,
             qPrintable(u"%1x%2"_s.arg(m_view->width()).arg(m_view->height())));
-        QTest::qWait(50);
-        QCOMPARE(m_view->size(), requested.expandedTo(AppOrientation::minimumSize));
+        QTRY_COMPARE(m_view->size(), requested.expandedTo(AppOrientation::minimumSize));
     }
 
     void normalKeepsOtherStates_data()
@@ -359,11 +360,14 @@ private Q_SLOTS:
         AppOrientation::initDesktop(*m_view);
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
         m_view->setWindowStates(states);
-        QTest::qWait(50);
+        QTRY_COMPARE(m_view->windowStates(), states);
         const QRect geometry = m_view->geometry();
 
         AppOrientation::normal();
-        QTest::qWait(50);
+        // A bounded wait, for a negative: normal() must change nothing, and
+        // a change would come from the window system within a few frames.
+        QVERIFY(!QTest::qWaitFor(
+            [&] { return m_view->windowStates() != states || m_view->geometry() != geometry; }, 200));
 
         QCOMPARE(m_view->windowStates(), states);
         QCOMPARE(m_view->geometry(), geometry);

@@ -30,7 +30,7 @@ Rectangle {
     palette.midlight: Theme.raisedSurface
     palette.mid: Theme.outline
     palette.dark: Theme.outline
-    palette.shadow: "#000000"
+    palette.shadow: Theme.shadow
     palette.link: Theme.accent
 
     StackView {

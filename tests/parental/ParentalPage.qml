@@ -11,13 +11,32 @@ Rectangle {
 
     property int expiredRetries: 0
     property int failedRetries: 0
-    // What each askPin run by ask() gave, in order.
+    // What each PIN dialog opened by ask() gave, in order.
     property var answers: []
+    readonly property PinFlow adultFlow: adultLock.flow
 
+    // A PIN dialog by itself, outside any flow.
     function ask(title: string, message: var) {
-        Parental.askPin(page, title, message, pin => {
-            page.answers = page.answers.concat([pin]);
-        });
+        pinDialog.createObject(page, {
+            title: title,
+            text: message ? String(message) : ""
+        }).open();
+    }
+
+    Component {
+        id: pinDialog
+        PinDialog {
+            id: dialog
+            onFinished: (answer) => {
+                page.answers = page.answers.concat([answer]);
+                dialog.destroy();
+            }
+        }
+    }
+
+    PinFlowHost {
+        id: adultLock
+        host: page
     }
 
     Column {
@@ -40,7 +59,7 @@ Rectangle {
             onToggled: {
                 const wanted = adultSwitch.checked;
                 adultSwitch.checked = Qt.binding(() => AppState.showAdult);
-                Parental.setAdultWithPin(page, wanted);
+                adultLock.flow.requestAdult(wanted);
             }
         }
     }

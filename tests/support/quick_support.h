@@ -10,6 +10,8 @@
 #include "state/lifecycle.h"
 
 #include <QDir>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlContext>
@@ -61,6 +63,23 @@ inline QQuickItem* findText(QQuickItem* root, const QString& text)
 {
     return findFirst(
         root, [&text](const QQuickItem* item) { return item->property("text").toString() == text; }, true);
+}
+
+// A text from a server or a user with markup in it: rich text would show
+// "x" in bold and an image, plain text shows every character.
+inline const QString markupText = QStringLiteral("<b>x</b> <img src=\"file:///etc/hosts\"> &amp;");
+
+// The Text item shows text literally: as plain text, as wide as the
+// characters themselves are (a rich-text layout would be far narrower).
+inline void verifyShownLiterally(const QQuickItem* item, const QString& text)
+{
+    QVERIFY(item);
+    QCOMPARE(item->property("text").toString(), text);
+    QCOMPARE(item->property("textFormat").toInt(), 0); // Text.PlainText
+    const qreal advance = QFontMetricsF(item->property("font").value<QFont>()).horizontalAdvance(text);
+    const qreal drawn = item->property("contentWidth").toReal();
+    QVERIFY2(qAbs(drawn - advance) <= 2,
+        qPrintable(QStringLiteral("drawn %1 points wide, the characters take %2").arg(drawn).arg(advance)));
 }
 
 // The item's rectangle in window pixels.

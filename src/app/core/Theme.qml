@@ -38,6 +38,34 @@ QtObject {
     readonly property color hoverHighlight: Qt.rgba(1, 1, 1, 0.04)
     // The border of a focused filled button.
     readonly property color focusedFilledBorder: "#FFFFFF"
+    // A reachable but slow provider (light blue).
+    readonly property color slowConnection: "#7DD3FC"
+    // Selected text in fields.
+    readonly property color textSelection: Qt.rgba(0xFB / 255, 0xBF / 255, 0x24 / 255, 0.4)
+    // Behind modal dialogs and sheets.
+    readonly property color scrim: Qt.rgba(0, 0, 0, 0.55)
+    // The shadow under popup menus; the stock controls' shadow role.
+    readonly property color menuShadow: Qt.rgba(0, 0, 0, 0.35)
+    readonly property color shadow: "#000000"
+    // The scroll bar thumb, and while it is pressed.
+    readonly property color scrollThumb: Qt.rgba(1, 1, 1, 0.18)
+    readonly property color scrollThumbPressed: Qt.rgba(1, 1, 1, 0.3)
+    // The circle behind the icon of a list that failed to load.
+    readonly property color problemBackground: Qt.rgba(0xA1 / 255, 0xA1 / 255, 0xAA / 255, 0.12)
+
+    // Corner radii.
+    // Tooltips, menu entries.
+    readonly property real radiusSmall: 8
+    // Segments inside a segmented button.
+    readonly property real radiusSegment: 10
+    // Fields, list rows, text buttons, menus, toasts, device cells.
+    readonly property real radiusMedium: 12
+    // Filled and outlined buttons, segmented frames, playlist cards.
+    readonly property real radiusControl: 14
+    // Form cards.
+    readonly property real radiusLarge: 16
+    // Dialogs, sheets, panels.
+    readonly property real radiusExtraLarge: 20
 
     // The type scale: the toolkit's standard sizes with heavier headings.
     readonly property font displayLarge: Qt.font({ pixelSize: 57 })
@@ -55,4 +83,20 @@ QtObject {
     readonly property font labelLarge: Qt.font({ pixelSize: 14, weight: 500, letterSpacing: 0.1 })
     readonly property font labelMedium: Qt.font({ pixelSize: 12, weight: 500, letterSpacing: 0.5 })
     readonly property font labelSmall: Qt.font({ pixelSize: 11, weight: 500, letterSpacing: 0.5 })
+    // The sizes of the look between and above the standard ones; users set
+    // weight and spacing themselves.
+    // Field labels, row subtitles, chips, small errors.
+    readonly property font caption: Qt.font({ pixelSize: 13 })
+    // Reading text, field input, outlined and text buttons.
+    readonly property font bodyRelaxed: Qt.font({ pixelSize: 15 })
+    // Card titles.
+    readonly property font titleCard: Qt.font({ pixelSize: 18 })
+    // Dialog and problem titles.
+    readonly property font titleDialog: Qt.font({ pixelSize: 19 })
+    // Top bar titles.
+    readonly property font titleBar: Qt.font({ pixelSize: 20 })
+    // The device code of the wide first-run panel.
+    readonly property font codeMedium: Qt.font({ pixelSize: 26 })
+    // The digits of the PIN field.
+    readonly property font pinDigits: Qt.font({ pixelSize: 30 })
 }

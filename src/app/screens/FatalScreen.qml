@@ -24,12 +24,12 @@ Rectangle {
             size: 32
         }
 
-        Text {
+        OrviaText {
             objectName: "fatalMessage"
             width: parent.width
             text: root.message.length > 0 ? root.message : "Bir hata oluştu"
             color: Theme.primaryText
-            font.pixelSize: 16
+            font.pixelSize: Theme.bodyLarge.pixelSize
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }

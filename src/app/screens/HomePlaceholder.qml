@@ -13,7 +13,7 @@ PhasePlaceholder {
         objectName: "playlistNames"
         model: AppState.playlists
 
-        delegate: Text {
+        delegate: OrviaText {
             id: playlistName
 
             required property string name
@@ -23,19 +23,18 @@ PhasePlaceholder {
             width: Math.min(implicitWidth, parent ? parent.width : implicitWidth)
             text: playlistName.name
             color: playlistName.active ? Theme.accent : Theme.primaryText
-            font.pixelSize: 18
+            font.pixelSize: Theme.titleCard.pixelSize
             font.weight: playlistName.active ? 700 : 400
-            textFormat: Text.PlainText
             elide: Text.ElideRight
         }
     }
 
-    Text {
+    OrviaText {
         objectName: "channelCount"
         width: parent.width
         text: AppState.channelCount + " kanal"
         color: Theme.secondaryText
-        font.pixelSize: 16
+        font.pixelSize: Theme.bodyLarge.pixelSize
         horizontalAlignment: Text.AlignHCenter
     }
 

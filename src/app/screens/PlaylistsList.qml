@@ -75,25 +75,24 @@ FocusScope {
                 textColor: Theme.accent
             }
 
-            Text {
+            OrviaText {
                 visible: root.firstRun
                 Layout.fillWidth: true
+                heading: true
                 text: "Playlistini ekle"
                 color: Theme.primaryText
-                font.pixelSize: 24
+                font.pixelSize: Theme.headlineSmall.pixelSize
                 font.weight: 800
                 font.letterSpacing: -0.3
-                textFormat: Text.PlainText
             }
 
-            Text {
+            OrviaText {
                 visible: root.firstRun
                 Layout.fillWidth: true
                 text: "Xtream bilgilerini veya M3U adresini gir. Bilgilerini web sitesinden de yükleyebilirsin."
                 color: Theme.secondaryText
-                font.pixelSize: 15
+                font.pixelSize: Theme.bodyRelaxed.pixelSize
                 lineHeight: 1.4
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
             }
 
@@ -119,15 +118,14 @@ FocusScope {
                 onCloseRequested: Navigation.close(root.page)
             }
 
-            Text {
+            OrviaText {
                 objectName: "contentNote"
                 Layout.fillWidth: true
                 Layout.topMargin: 4
                 text: "Orvia yalnızca bir medya oynatıcıdır; içerik sağlamaz veya satmaz. Yalnızca erişim hakkına sahip olduğunuz içerikleri ekleyin."
                 color: Theme.mutedText
-                font.pixelSize: 12
+                font.pixelSize: Theme.bodySmall.pixelSize
                 lineHeight: 1.35
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
             }
         }

@@ -57,7 +57,7 @@ Rectangle {
             objectName: "phonePanel"
             width: panels.leftWidth
             height: Math.min(phoneColumn.implicitHeight + 56, panels.height - 32)
-            radius: 20
+            radius: Theme.radiusExtraLarge
             color: Theme.cardSurface
             border.width: 1
             border.color: Theme.outline
@@ -71,23 +71,22 @@ Rectangle {
                 anchors.margins: 28
                 spacing: 14
 
-                Text {
+                OrviaText {
                     Layout.fillWidth: true
+                    heading: true
                     text: "Telefonla ekle"
                     color: Theme.primaryText
-                    font.pixelSize: 22
+                    font.pixelSize: Theme.titleLarge.pixelSize
                     font.weight: 800
                     font.letterSpacing: -0.2
-                    textFormat: Text.PlainText
                 }
 
-                Text {
+                OrviaText {
                     Layout.fillWidth: true
                     text: "QR kodu telefonunun kamerasıyla okut, açılan sayfada anahtarı girip playlistini ekle. Bu ekran kendiliğinden güncellenir."
                     color: Theme.secondaryText
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.bodyRelaxed.pixelSize
                     lineHeight: 1.4
-                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                 }
 
@@ -101,6 +100,9 @@ Rectangle {
                         Layout.preferredWidth: 170
                         Layout.preferredHeight: 170
                         text: root.panelAddress
+                        Accessible.role: Accessible.Graphic
+                        Accessible.name: "QR kodu"
+                        Accessible.description: root.panelAddress
                     }
 
                     ColumnLayout {
@@ -108,52 +110,48 @@ Rectangle {
                         Layout.alignment: Qt.AlignVCenter
                         spacing: 4
 
-                        Text {
+                        OrviaText {
                             text: "CİHAZ ID"
                             color: Theme.mutedText
-                            font.pixelSize: 11
+                            font.pixelSize: Theme.labelSmall.pixelSize
                             font.weight: 600
                             font.letterSpacing: 1.2
-                            textFormat: Text.PlainText
                         }
 
-                        Text {
+                        OrviaText {
                             objectName: "deviceCode"
                             Layout.fillWidth: true
                             Layout.preferredHeight: 36
                             text: root.deviceCode.length > 0 ? root.deviceCode : "—"
                             color: Theme.primaryText
                             font.family: "monospace"
-                            font.pixelSize: 26
+                            font.pixelSize: Theme.codeMedium.pixelSize
                             font.weight: 700
-                            textFormat: Text.PlainText
                             wrapMode: Text.NoWrap
                             fontSizeMode: Text.HorizontalFit
                             minimumPixelSize: 10
                             verticalAlignment: Text.AlignVCenter
                         }
 
-                        Text {
+                        OrviaText {
                             Layout.topMargin: 12
                             text: "ANAHTAR"
                             color: Theme.mutedText
-                            font.pixelSize: 11
+                            font.pixelSize: Theme.labelSmall.pixelSize
                             font.weight: 600
                             font.letterSpacing: 1.2
-                            textFormat: Text.PlainText
                         }
 
-                        Text {
+                        OrviaText {
                             objectName: "deviceKey"
                             Layout.fillWidth: true
                             Layout.preferredHeight: 46
                             text: root.deviceKey.length > 0 ? root.deviceKey : "—"
                             color: Theme.accent
                             font.family: "monospace"
-                            font.pixelSize: 36
+                            font.pixelSize: Theme.displaySmall.pixelSize
                             font.weight: 800
                             font.letterSpacing: 5
-                            textFormat: Text.PlainText
                             wrapMode: Text.NoWrap
                             fontSizeMode: Text.HorizontalFit
                             minimumPixelSize: 10
@@ -162,13 +160,12 @@ Rectangle {
                     }
                 }
 
-                Text {
+                OrviaText {
                     objectName: "webPanelShortAddress"
                     Layout.fillWidth: true
                     text: PlaylistActions.shortAddress(root.panelAddress)
                     color: Theme.mutedText
-                    font.pixelSize: 13
-                    textFormat: Text.PlainText
+                    font.pixelSize: Theme.caption.pixelSize
                     elide: Text.ElideMiddle
                 }
             }
@@ -207,15 +204,14 @@ Rectangle {
                     }
                 }
 
-                Text {
+                OrviaText {
                     objectName: "contentNote"
                     Layout.fillWidth: true
                     Layout.topMargin: 4
                     text: "Orvia yalnızca bir medya oynatıcıdır; içerik sağlamaz veya satmaz. Yalnızca erişim hakkına sahip olduğunuz içerikleri ekleyin."
                     color: Theme.mutedText
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.bodySmall.pixelSize
                     lineHeight: 1.35
-                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                 }
             }

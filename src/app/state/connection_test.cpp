@@ -34,10 +34,10 @@ ConnectionSummary summarizeConnection(const ConnectionResult& result, EpochMs at
     const QString time = hhmm(at);
     if (!result.ok)
         return { result.message.value_or(u"Ulaşılamadı"_s) + u" · "_s + time,
-            ConnectionSummary::Tone::failed };
+            ConnectionSummary::Tone::Failed };
     const ConnectionSpeed speed = connectionSpeed(result.ms);
     return { u"Ulaşılabilir · %1 ms (%2) · %3"_s.arg(result.ms.value_or(0)).arg(speedWord(speed), time),
-        speed == ConnectionSpeed::slow ? ConnectionSummary::Tone::slow : ConnectionSummary::Tone::reachable };
+        speed == ConnectionSpeed::slow ? ConnectionSummary::Tone::Slow : ConnectionSummary::Tone::Reachable };
 }
 
 } // namespace orvia

@@ -38,7 +38,7 @@ Popup {
     bottomPadding: 16
 
     T.Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.55)
+        color: Theme.scrim
     }
 
     enter: Transition {
@@ -67,7 +67,7 @@ Popup {
         Rectangle {
             anchors.fill: parent
             anchors.bottomMargin: -20
-            radius: 20
+            radius: Theme.radiusExtraLarge
             color: root.surfaceColor
         }
 
@@ -78,7 +78,7 @@ Popup {
             anchors.topMargin: 12
             width: 40
             height: 4
-            radius: 2
+            radius: height / 2
             color: Theme.outline
         }
     }

@@ -13,6 +13,9 @@ Text {
     font.letterSpacing: -0.5
     wrapMode: Text.NoWrap
     maximumLineCount: 1
+    // The only rich text: two colours in one word, from fixed text.
     textFormat: Text.StyledText
+    Accessible.role: Accessible.StaticText
+    Accessible.name: "Orvia"
     text: "<font color=\"" + Theme.primaryText + "\">Or</font><font color=\"" + Theme.accent + "\">via</font>"
 }

@@ -48,15 +48,16 @@ Item {
             color: root.color
         }
 
-        Text {
+        OrviaText {
             id: label
+            // The button carries the text as its name.
+            Accessible.ignored: true
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(label.implicitWidth, root.width - root.leadWidth)
             visible: root.text.length > 0
             text: root.text
             font: root.font
             color: root.color
-            textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
         }

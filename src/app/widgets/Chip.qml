@@ -13,7 +13,9 @@ ButtonBase {
 
     leftPadding: 16
     rightPadding: 16
-    font.pixelSize: 13
+    Accessible.checkable: true
+    Accessible.checked: root.selected
+    font.pixelSize: Theme.caption.pixelSize
     font.weight: 600
 
     contentItem: ButtonContent {

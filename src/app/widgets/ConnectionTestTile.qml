@@ -9,39 +9,23 @@ ListRow {
     id: root
     objectName: "connectionTestTile"
 
-    // Light blue for a reachable but slow provider.
-    readonly property color slowColor: "#7DD3FC"
-    property bool running: false
-    // The last result of PlaylistActions.testConnection, or null.
-    property var result: null
-    property date resultAt
-    readonly property var summary: root.result !== null ? PlaylistActions.connectionSummary(root.result, root.resultAt) : null
-    readonly property color toneColor: root.summary === null ? Theme.secondaryText
-        : root.summary.tone === "reachable" ? Theme.success
-        : root.summary.tone === "slow" ? root.slowColor : Theme.error
-
-    readonly property var guard: ({ alive: true })
+    readonly property bool running: check.busy
+    readonly property color toneColor: !check.hasResult ? Theme.secondaryText
+        : check.tone === ConnectionTone.Reachable ? Theme.success
+        : check.tone === ConnectionTone.Slow ? Theme.slowConnection : Theme.error
 
     title: "Bağlantıyı test et"
-    subtitle: root.summary !== null ? root.summary.text : "Sağlayıcıya ulaşılıyor mu, ne kadar hızlı yanıt veriyor?"
+    subtitle: check.hasResult ? check.result.text : "Sağlayıcıya ulaşılıyor mu, ne kadar hızlı yanıt veriyor?"
     subtitleColor: root.toneColor
-    blocked: root.running
-    leading: root.running ? runningLead : root.summary === null ? idleLead : root.summary.tone === "failed" ? failedLead : okLead
+    blocked: check.busy
+    leading: check.busy ? runningLead : !check.hasResult ? idleLead
+        : check.tone === ConnectionTone.Failed ? failedLead : okLead
 
-    Component.onDestruction: root.guard.alive = false
+    onClicked: check.run()
 
-    onClicked: {
-        if (root.running)
-            return;
-        root.running = true;
-        const guard = root.guard;
-        PlaylistActions.testConnection(function (error, result) {
-            if (!guard.alive)
-                return;
-            root.resultAt = new Date();
-            root.result = result;
-            root.running = false;
-        });
+    ConnectionCheck {
+        id: check
+        state: AppState
     }
 
     Component {

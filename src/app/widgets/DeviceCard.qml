@@ -27,6 +27,8 @@ RowLayout {
         Layout.fillHeight: true
         padding: 14
         implicitHeight: 84
+        Accessible.name: cell.label
+        Accessible.description: cell.value
         onClicked: {
             PlaylistActions.copyText(cell.value);
             Toasts.show(cell.label + " kopyalandı", 4000);
@@ -35,28 +37,29 @@ RowLayout {
         contentItem: ColumnLayout {
             spacing: 6
 
-            Text {
+            // Label and value are the cell's name and description.
+            OrviaText {
                 Layout.fillWidth: true
+                Accessible.ignored: true
                 text: cell.label.toUpperCase()
                 color: Theme.mutedText
-                font.pixelSize: 11
+                font.pixelSize: Theme.labelSmall.pixelSize
                 font.weight: 600
                 font.letterSpacing: 1.2
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
             }
 
-            Text {
+            OrviaText {
                 objectName: cell.valueName
+                Accessible.ignored: true
                 Layout.fillWidth: true
                 Layout.preferredHeight: 30
                 text: cell.value
                 color: cell.valueColor
                 font.family: "monospace"
-                font.pixelSize: 24
+                font.pixelSize: Theme.headlineSmall.pixelSize
                 font.weight: 700
                 font.letterSpacing: cell.valueSpacing
-                textFormat: Text.PlainText
                 wrapMode: Text.NoWrap
                 fontSizeMode: Text.HorizontalFit
                 minimumPixelSize: 10
@@ -65,7 +68,7 @@ RowLayout {
         }
 
         background: Rectangle {
-            radius: 12
+            radius: Theme.radiusMedium
             color: Theme.cardSurface
             border.width: 1
             border.color: Theme.outline

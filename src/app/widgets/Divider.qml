@@ -10,4 +10,5 @@ Rectangle {
     implicitWidth: root.vertical ? 1 : 0
     implicitHeight: root.vertical ? 0 : 1
     color: Theme.divider
+    Accessible.ignored: true
 }

@@ -14,7 +14,7 @@ ButtonBase {
     blocked: root.busy
     leftPadding: 20
     rightPadding: 20
-    font.pixelSize: 16
+    font.pixelSize: Theme.bodyLarge.pixelSize
     font.weight: 700
 
     contentItem: ButtonContent {
@@ -29,7 +29,7 @@ ButtonBase {
         objectName: "buttonBackground"
         implicitWidth: 48
         implicitHeight: 52
-        radius: 14
+        radius: Theme.radiusControl
         // No hover tint: the accent fill stays the accent colour under the pointer.
         color: root.down ? Qt.darker(Theme.accent, 1.12) : Theme.accent
         border.width: root.keyboardFocus ? 3 : 0

@@ -35,9 +35,9 @@ Flickable {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 64
             height: 64
-            radius: 32
+            radius: width / 2
             color: root.expired ? Theme.expiredBackground
-                                : Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g, Theme.secondaryText.b, 0.12)
+                                : Theme.problemBackground
 
             Icon {
                 objectName: "problemIcon"
@@ -53,12 +53,13 @@ Flickable {
             height: 16
         }
 
-        Text {
+        OrviaText {
             objectName: "problemTitle"
+            heading: true
             width: parent.width
             text: root.expired ? "Liste hesabının süresi dolmuş" : "Liste yüklenemedi"
             color: Theme.primaryText
-            font.pixelSize: 19
+            font.pixelSize: Theme.titleDialog.pixelSize
             font.weight: 800
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -69,12 +70,12 @@ Flickable {
             height: 8
         }
 
-        Text {
+        OrviaText {
             objectName: "problemMessage"
             width: parent.width
             text: root.message
             color: Theme.secondaryText
-            font.pixelSize: 15
+            font.pixelSize: Theme.bodyRelaxed.pixelSize
             lineHeight: 1.45
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

@@ -17,6 +17,7 @@ ButtonBase {
     property bool selected: false
 
     text: root.title
+    Accessible.description: root.subtitle
     leftPadding: 16
     rightPadding: 16
     topPadding: 8
@@ -37,27 +38,28 @@ ButtonBase {
             Layout.alignment: Qt.AlignVCenter
             spacing: 2
 
-            Text {
+            // Title and subtitle are the row's name and description.
+            OrviaText {
                 objectName: "rowTitle"
+                Accessible.ignored: true
                 Layout.fillWidth: true
                 text: root.title
                 color: Theme.primaryText
-                font.pixelSize: 15
+                font.pixelSize: Theme.bodyRelaxed.pixelSize
                 font.weight: 500
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
 
-            Text {
+            OrviaText {
                 objectName: "rowSubtitle"
+                Accessible.ignored: true
                 Layout.fillWidth: true
                 visible: root.subtitle.length > 0
                 text: root.subtitle
                 color: root.subtitleColor
-                font.pixelSize: 13
+                font.pixelSize: Theme.caption.pixelSize
                 lineHeight: 1.35
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 elide: Text.ElideRight
                 maximumLineCount: 2
@@ -72,7 +74,7 @@ ButtonBase {
 
     background: Rectangle {
         objectName: "rowBackground"
-        radius: 12
+        radius: Theme.radiusMedium
         color: root.selected ? Theme.raisedSurface : "transparent"
 
         Rectangle {

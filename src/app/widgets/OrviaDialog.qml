@@ -26,22 +26,22 @@ Dialog {
     topPadding: 12
 
     T.Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.55)
+        color: Theme.scrim
     }
 
     background: Rectangle {
         color: Theme.cardSurface
-        radius: 20
+        radius: Theme.radiusExtraLarge
     }
 
-    header: Text {
+    header: OrviaText {
         objectName: "dialogTitle"
+        heading: true
         visible: root.title.length > 0
         text: root.title
         color: Theme.primaryText
-        font.pixelSize: 19
+        font.pixelSize: Theme.titleDialog.pixelSize
         font.weight: 800
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         leftPadding: 24
         rightPadding: 24
@@ -55,15 +55,14 @@ Dialog {
         id: body
         spacing: 16
 
-        Text {
+        OrviaText {
             objectName: "dialogText"
             Layout.fillWidth: true
             visible: root.text.length > 0
             text: root.text
             color: Theme.secondaryText
-            font.pixelSize: 15
+            font.pixelSize: Theme.bodyRelaxed.pixelSize
             lineHeight: 1.45
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
         }
     }

@@ -24,14 +24,14 @@ Menu {
             anchors.bottomMargin: -6
             anchors.leftMargin: -2
             anchors.rightMargin: -2
-            radius: 14
-            color: Qt.rgba(0, 0, 0, 0.35)
+            radius: Theme.radiusControl
+            color: Theme.menuShadow
         }
 
         Rectangle {
             objectName: "menuBackground"
             anchors.fill: parent
-            radius: 12
+            radius: Theme.radiusMedium
             color: Theme.raisedSurface
             border.width: 1
             border.color: Theme.outline

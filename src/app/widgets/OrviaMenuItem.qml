@@ -17,7 +17,7 @@ MenuItem {
     leftPadding: 14
     rightPadding: 14
     spacing: 12
-    font.pixelSize: 14
+    font.pixelSize: Theme.bodyMedium.pixelSize
 
     contentItem: Row {
         spacing: root.spacing
@@ -30,12 +30,13 @@ MenuItem {
             color: root.destructive ? Theme.error : Theme.secondaryText
         }
 
-        Text {
+        OrviaText {
             anchors.verticalCenter: parent.verticalCenter
             text: root.text
             font: root.font
+            // The entry carries the text as its name.
+            Accessible.ignored: true
             color: root.tint
-            textFormat: Text.PlainText
             elide: Text.ElideRight
         }
     }
@@ -45,7 +46,7 @@ MenuItem {
 
     background: Rectangle {
         implicitWidth: 188
-        radius: 8
+        radius: Theme.radiusSmall
         color: root.highlighted && FocusMode.keyboard ? Theme.focusHighlight : root.highlighted || root.down ? Theme.hoverHighlight : "transparent"
     }
 

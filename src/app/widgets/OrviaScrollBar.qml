@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import Orvia
 
 // The scroll bar of the look: 6 points thick, radius 8, a white thumb at 18 % opacity.
 ScrollBar {
@@ -12,8 +13,8 @@ ScrollBar {
     contentItem: Rectangle {
         implicitWidth: 6
         implicitHeight: 6
-        radius: 8
-        color: Qt.rgba(1, 1, 1, root.pressed ? 0.3 : 0.18)
+        radius: Theme.radiusSmall
+        color: root.pressed ? Theme.scrollThumbPressed : Theme.scrollThumb
         opacity: root.policy === ScrollBar.AlwaysOn || (root.active && root.size < 1.0) ? 1 : 0
 
         Behavior on opacity {

@@ -11,7 +11,7 @@ ButtonBase {
     checkable: true
     implicitHeight: Math.max(root.implicitContentHeight, root.implicitIndicatorHeight) + root.topPadding + root.bottomPadding
     spacing: 12
-    font.pixelSize: 15
+    font.pixelSize: Theme.bodyRelaxed.pixelSize
 
     indicator: Rectangle {
         objectName: "switchTrack"
@@ -46,19 +46,20 @@ ButtonBase {
                 anchors.centerIn: parent
                 width: 40
                 height: 40
-                radius: 20
+                radius: Theme.radiusExtraLarge
                 color: root.keyboardFocus ? Theme.focusHighlight : root.hovered ? Theme.hoverHighlight : "transparent"
             }
         }
     }
 
-    contentItem: Text {
+    contentItem: OrviaText {
         rightPadding: root.indicator.width + root.spacing
+        // The switch carries the text as its name.
+        Accessible.ignored: true
         visible: root.text.length > 0
         text: root.text
         font: root.font
         color: Theme.primaryText
-        textFormat: Text.PlainText
         elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter
     }

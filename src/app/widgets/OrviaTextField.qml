@@ -35,15 +35,18 @@ FocusScope {
         width: root.width
         spacing: 6
 
-        Text {
+        OrviaText {
             objectName: "fieldLabel"
+            // The field carries the label as its name. Qt gives a password
+            // field neither name nor description (they could give the
+            // password away): there the label is read by itself, just before.
+            Accessible.ignored: root.echoMode !== TextInput.Password
             width: parent.width
             visible: root.labelText.length > 0
             text: root.labelText
             color: Theme.secondaryText
-            font.pixelSize: 13
+            font.pixelSize: Theme.caption.pixelSize
             font.weight: 500
-            textFormat: Text.PlainText
             elide: Text.ElideRight
         }
 
@@ -60,6 +63,8 @@ FocusScope {
                     required property bool editable
 
                     objectName: "textField"
+                    Accessible.name: root.labelText
+                    Accessible.description: root.errorText.length > 0 ? root.errorText : root.placeholderText
                     readOnly: !field.editable
                     text: root.text
                     echoMode: root.echoMode
@@ -69,9 +74,9 @@ FocusScope {
                     placeholderText: root.placeholderText
                     placeholderTextColor: Theme.mutedText
                     color: Theme.primaryText
-                    selectionColor: Qt.rgba(0xFB / 255, 0xBF / 255, 0x24 / 255, 0.4)
+                    selectionColor: Theme.textSelection
                     selectedTextColor: Theme.primaryText
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.bodyRelaxed.pixelSize
                     padding: 14
                     leftPadding: root.iconName.length > 0 ? 14 + 20 + 10 : 14
                     verticalAlignment: TextInput.AlignVCenter
@@ -82,7 +87,7 @@ FocusScope {
                         objectName: "fieldBackground"
                         implicitWidth: 200
                         implicitHeight: 50
-                        radius: 12
+                        radius: Theme.radiusMedium
                         color: Theme.cardSurface
                         border.width: 1
                         border.color: field.activeFocus ? Theme.accent : Theme.outline
@@ -101,14 +106,13 @@ FocusScope {
             }
         }
 
-        Text {
+        OrviaText {
             objectName: "fieldError"
             width: parent.width
             visible: root.errorText.length > 0
             text: root.errorText
             color: Theme.error
-            font.pixelSize: 13
-            textFormat: Text.PlainText
+            font.pixelSize: Theme.caption.pixelSize
             wrapMode: Text.Wrap
         }
     }

@@ -13,16 +13,15 @@ ToolTip {
     leftPadding: 10
     rightPadding: 10
 
-    contentItem: Text {
+    contentItem: OrviaText {
         text: root.text
         color: Theme.primaryText
-        font.pixelSize: 12
-        textFormat: Text.PlainText
+        font.pixelSize: Theme.bodySmall.pixelSize
         wrapMode: Text.Wrap
     }
 
     background: Rectangle {
         color: Theme.overlaySurface
-        radius: 8
+        radius: Theme.radiusSmall
     }
 }

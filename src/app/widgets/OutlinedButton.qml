@@ -11,7 +11,7 @@ ButtonBase {
 
     leftPadding: 20
     rightPadding: 20
-    font.pixelSize: 15
+    font.pixelSize: Theme.bodyRelaxed.pixelSize
     font.weight: 600
 
     contentItem: ButtonContent {
@@ -25,7 +25,7 @@ ButtonBase {
         objectName: "buttonBackground"
         implicitWidth: 48
         implicitHeight: 52
-        radius: 14
+        radius: Theme.radiusControl
         color: root.down ? Theme.raisedSurface : root.hovered ? Theme.hoverHighlight : "transparent"
         border.width: root.keyboardFocus ? 3 : 1
         border.color: root.keyboardFocus ? Theme.accent : Theme.outline

@@ -4,11 +4,13 @@ import QtQuick.Layouts
 import Orvia
 
 // The settings row of the parental PIN: creates a PIN when there is none,
-// otherwise asks for the current one and offers to change or remove it.
-// Messages are told only while the row is still shown.
+// otherwise asks for the current one and offers to change or remove it (the
+// steps are PinFlow's). Messages are told only while the row is still shown.
 ListRow {
     id: root
     objectName: "parentalPinTile"
+
+    readonly property PinFlow flow: root.pinHost.flow
 
     title: AppState.hasPin ? "Aile PIN'i açık" : "Aile PIN'i oluştur"
     subtitle: AppState.hasPin ? "Yetişkin içerikleri açmak için PIN gerekir" : "Yetişkin içerik ayarını PIN ile kilitle"
@@ -21,63 +23,11 @@ ListRow {
         }
     }
 
-    onClicked: {
-        if (AppState.hasPin)
-            root.manage();
-        else
-            root.create();
-    }
+    onClicked: root.flow.createOrManage()
 
-    function shown(): bool {
-        return Parental.isShown(root);
-    }
-
-    function create() {
-        Parental.askPin(root, "Yeni PIN", "4 haneli bir PIN belirle.", first => {
-            if (first === null || !root.shown())
-                return;
-            Parental.askPin(root, "PIN'i tekrar gir", null, second => {
-                if (second === null || !root.shown())
-                    return;
-                if (first !== second) {
-                    Toasts.show("PIN'ler eşleşmedi, tekrar dene", 0);
-                    return;
-                }
-                PinActions.set(first, error => {
-                    if (error.length > 0) {
-                        if (root.shown())
-                            Toasts.show(error, 0);
-                        return;
-                    }
-                    if (AppState.showAdult)
-                        AppState.setShowAdult(false);
-                    if (root.shown())
-                        Toasts.show("Aile PIN'i oluşturuldu", 0);
-                });
-            });
-        });
-    }
-
-    function manage() {
-        Parental.askPin(root, "Mevcut PIN", "Devam etmek için şu anki PIN'i gir.", pin => {
-            if (pin === null || !root.shown())
-                return;
-            PinActions.check(pin, (error, matched) => {
-                if (!root.shown())
-                    return;
-                if (!matched)
-                    Toasts.show(error.length > 0 ? error : "PIN yanlış", 0);
-                else
-                    choice.open();
-            });
-        });
-    }
-
-    function remove() {
-        PinActions.set("", error => {
-            if (root.shown())
-                Toasts.show(error.length > 0 ? error : "Aile PIN'i kaldırıldı", 0);
-        });
+    readonly property PinFlowHost pinHost: PinFlowHost {
+        host: root
+        onChoiceRequested: choice.open()
     }
 
     // "PIN'i değiştir" or "PIN'i kaldır"; dismissing it changes nothing.
@@ -86,7 +36,15 @@ ListRow {
         objectName: "pinChoiceDialog"
         title: "Aile PIN'i"
 
+        // Set by the buttons: a dialog closed without a choice ends the flow.
+        property bool chosen: false
+
+        onAboutToShow: choice.chosen = false
         onOpened: changeButton.forceActiveFocus()
+        onClosed: {
+            if (!choice.chosen)
+                root.flow.cancel();
+        }
 
         Column {
             objectName: "pinChoiceContent"
@@ -98,8 +56,9 @@ ListRow {
                 objectName: "changePinButton"
                 text: "PIN'i değiştir"
                 onClicked: {
+                    choice.chosen = true;
                     choice.close();
-                    root.create();
+                    root.flow.change();
                 }
             }
 
@@ -108,8 +67,9 @@ ListRow {
                 text: "PIN'i kaldır"
                 destructive: true
                 onClicked: {
+                    choice.chosen = true;
                     choice.close();
-                    root.remove();
+                    root.flow.remove();
                 }
             }
         }

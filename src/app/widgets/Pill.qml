@@ -14,15 +14,17 @@ Rectangle {
     implicitHeight: label.implicitHeight + 8
     radius: height / 2
     color: root.background
+    Accessible.role: Accessible.StaticText
+    Accessible.name: root.text
 
-    Text {
+    OrviaText {
         id: label
+        Accessible.ignored: true
         anchors.centerIn: parent
         text: root.text
         color: root.textColor
-        font.pixelSize: 12
+        font.pixelSize: Theme.bodySmall.pixelSize
         font.weight: 700
-        textFormat: Text.PlainText
         maximumLineCount: 1
     }
 }

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Orvia
@@ -47,6 +46,8 @@ OrviaDialog {
                 required property bool editable
 
                 objectName: "pinField"
+                Accessible.name: root.title
+                Accessible.description: root.text
                 readOnly: !field.editable
                 implicitWidth: Math.max(field.implicitBackgroundWidth + field.leftInset + field.rightInset,
                     field.contentWidth + field.leftPadding + field.rightPadding)
@@ -54,11 +55,11 @@ OrviaDialog {
                     field.contentHeight + field.topPadding + field.bottomPadding)
                 horizontalAlignment: TextInput.AlignHCenter
                 verticalAlignment: TextInput.AlignVCenter
-                font.pixelSize: 30
+                font.pixelSize: Theme.pinDigits.pixelSize
                 font.weight: 700
                 font.letterSpacing: 18
                 color: Theme.primaryText
-                selectionColor: Qt.rgba(0xFB / 255, 0xBF / 255, 0x24 / 255, 0.4)
+                selectionColor: Theme.textSelection
                 selectedTextColor: Theme.primaryText
                 placeholderText: "••••"
                 placeholderTextColor: Theme.mutedText
@@ -78,8 +79,9 @@ OrviaDialog {
                 onTextChanged: root.pin = field.text
                 onAccepted: root.confirm()
 
-                Text {
+                OrviaText {
                     objectName: "pinHint"
+                    Accessible.ignored: true
                     x: field.leftPadding
                     y: field.topPadding
                     width: field.width - field.leftPadding - field.rightPadding
@@ -90,14 +92,13 @@ OrviaDialog {
                     color: field.placeholderTextColor
                     horizontalAlignment: field.horizontalAlignment
                     verticalAlignment: field.verticalAlignment
-                    textFormat: Text.PlainText
                 }
 
                 background: Rectangle {
                     objectName: "pinFieldBackground"
                     implicitWidth: 200
                     implicitHeight: 64
-                    radius: 12
+                    radius: Theme.radiusMedium
                     color: Theme.cardSurface
                     border.width: 1
                     border.color: field.activeFocus ? Theme.accent : Theme.outline

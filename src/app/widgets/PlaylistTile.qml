@@ -19,29 +19,28 @@ ButtonBase {
     // The screen holding the tile.
     property Item page: null
 
-    // Outlives the tile, so callbacks that arrive later can tell it is gone.
-    readonly property var guard: ({ alive: true })
+    readonly property string subtitle: (root.type === "xtream" ? "Xtream" : "M3U") + " · " + PlaylistActions.hostOf(root.url)
 
     padding: 14
     rightPadding: 6
+    Accessible.name: root.name
+    Accessible.description: root.subtitle
     implicitHeight: Math.max(72, implicitContentHeight + topPadding + bottomPadding)
-    Component.onDestruction: root.guard.alive = false
 
-    onClicked: {
-        const guard = root.guard;
-        const page = root.page;
-        PlaylistActions.select(root.playlistId, function () {
-            if (guard.alive && page !== null)
-                Navigation.close(page);
-        });
-    }
+    onClicked: entry.select()
 
-    function remove() {
-        const guard = root.guard;
-        PlaylistActions.remove(root.playlistId, function (error) {
-            if (error.length > 0 && guard.alive)
-                Toasts.show(error, 4000);
-        });
+    PlaylistEntry {
+        id: entry
+        state: AppState
+        playlistId: root.playlistId
+        onSelected: {
+            if (root.page !== null)
+                Navigation.close(root.page);
+        }
+        onErrorTextChanged: {
+            if (entry.errorText.length > 0)
+                Toasts.show(entry.errorText, 4000);
+        }
     }
 
     contentItem: RowLayout {
@@ -51,25 +50,26 @@ ButtonBase {
             Layout.fillWidth: true
             spacing: 3
 
-            Text {
+            OrviaText {
                 objectName: "tileName"
+                // Name and subtitle are the tile's own.
+                Accessible.ignored: true
                 Layout.fillWidth: true
                 text: root.name
                 color: Theme.primaryText
-                font.pixelSize: 16
+                font.pixelSize: Theme.bodyLarge.pixelSize
                 font.weight: 600
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
 
-            Text {
+            OrviaText {
                 objectName: "tileSubtitle"
+                Accessible.ignored: true
                 Layout.fillWidth: true
-                text: (root.type === "xtream" ? "Xtream" : "M3U") + " · " + PlaylistActions.hostOf(root.url)
+                text: root.subtitle
                 color: Theme.secondaryText
-                font.pixelSize: 13
-                textFormat: Text.PlainText
+                font.pixelSize: Theme.caption.pixelSize
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
@@ -95,7 +95,7 @@ ButtonBase {
 
     background: Rectangle {
         objectName: "tileBackground"
-        radius: 14
+        radius: Theme.radiusControl
         color: root.active ? Theme.raisedSurface : Theme.cardSurface
         border.width: root.active ? 2 : 1
         border.color: root.active ? Theme.accent : Theme.outline
@@ -117,7 +117,7 @@ ButtonBase {
         destructive: true
         onAnswered: (yes) => {
             if (yes)
-                root.remove();
+                entry.remove();
         }
     }
 }

@@ -13,6 +13,7 @@ Item {
 
     implicitWidth: root.size
     implicitHeight: root.size
+    Accessible.ignored: true
 
     Canvas {
         id: arc

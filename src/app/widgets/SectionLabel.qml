@@ -12,9 +12,12 @@ Item {
     implicitWidth: label.implicitWidth
     implicitHeight: label.implicitHeight
 
-    Text {
+    OrviaText {
         id: label
         objectName: "sectionLabelText"
+        heading: true
+        // Read as written, not in capitals.
+        Accessible.name: root.text
         anchors.fill: parent
         leftPadding: 12
         rightPadding: 12
@@ -24,10 +27,9 @@ Item {
         // would make a Turkish dotted capital.
         text: root.text.toUpperCase()
         color: Theme.mutedText
-        font.pixelSize: 11
+        font.pixelSize: Theme.labelSmall.pixelSize
         font.weight: 600
         font.letterSpacing: 1.2
-        textFormat: Text.PlainText
         elide: Text.ElideRight
         maximumLineCount: 1
     }

@@ -34,7 +34,7 @@ FocusScope {
     Rectangle {
         objectName: "segmentedFrame"
         anchors.fill: parent
-        radius: 14
+        radius: Theme.radiusControl
         color: "transparent"
         border.width: root.keyboardFocus ? 3 : 1
         border.color: root.keyboardFocus ? Theme.accent : Theme.outline
@@ -59,12 +59,14 @@ FocusScope {
                 readonly property bool selected: root.currentIndex === segment.index
 
                 objectName: "segment" + segment.index
+                Accessible.checkable: true
+                Accessible.checked: segment.selected
                 width: segments.count > 0 ? parent.width / segments.count : 0
                 height: parent.height
                 text: segment.modelData
                 leftPadding: 16
                 rightPadding: 16
-                font.pixelSize: 14
+                font.pixelSize: Theme.bodyMedium.pixelSize
                 font.weight: 600
                 Component.onCompleted: segments.widest = Math.max(segments.widest, segment.implicitWidth + 8)
 
@@ -76,7 +78,7 @@ FocusScope {
 
                 background: Rectangle {
                     implicitHeight: 40
-                    radius: 10
+                    radius: Theme.radiusSegment
                     color: segment.selected ? Theme.accent : segment.keyboardFocus ? Theme.focusHighlight : segment.hovered ? Theme.hoverHighlight : "transparent"
                     border.width: segment.selected && segment.keyboardFocus ? 2 : 0
                     border.color: Theme.inkOnAccent

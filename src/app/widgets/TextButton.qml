@@ -12,7 +12,7 @@ ButtonBase {
 
     leftPadding: 14
     rightPadding: 14
-    font.pixelSize: 15
+    font.pixelSize: Theme.bodyRelaxed.pixelSize
     font.weight: 600
 
     contentItem: ButtonContent {
@@ -26,7 +26,7 @@ ButtonBase {
         objectName: "buttonBackground"
         implicitWidth: 48
         implicitHeight: 44
-        radius: 12
+        radius: Theme.radiusMedium
         color: root.down ? Theme.raisedSurface : root.hovered ? Theme.hoverHighlight : "transparent"
         border.width: root.keyboardFocus ? 3 : 0
         border.color: Theme.accent

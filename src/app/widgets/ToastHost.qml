@@ -24,6 +24,7 @@ Item {
 
     Timer {
         id: hideTimer
+        objectName: "toastTimer"
         onTriggered: root.currentText = ""
     }
 
@@ -35,10 +36,10 @@ Item {
         anchors.bottom: parent.bottom
         anchors.margins: 16
         height: label.implicitHeight + 28
-        radius: 12
+        radius: Theme.radiusMedium
         color: Theme.overlaySurface
 
-        Text {
+        OrviaText {
             id: label
             objectName: "toastText"
             anchors.verticalCenter: parent.verticalCenter
@@ -48,7 +49,7 @@ Item {
             anchors.rightMargin: 16
             text: root.currentText
             color: Theme.primaryText
-            font.pixelSize: 14
+            font.pixelSize: Theme.bodyMedium.pixelSize
             wrapMode: Text.Wrap
         }
     }

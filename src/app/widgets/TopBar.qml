@@ -34,15 +34,15 @@ Rectangle {
             onClicked: root.backRequested()
         }
 
-        Text {
+        OrviaText {
             objectName: "topBarTitle"
+            heading: true
             Layout.fillWidth: true
             text: root.title
             color: Theme.primaryText
-            font.pixelSize: 20
+            font.pixelSize: Theme.titleBar.pixelSize
             font.weight: 800
             font.letterSpacing: -0.2
-            textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
         }
