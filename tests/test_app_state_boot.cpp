@@ -81,6 +81,8 @@ private Q_SLOTS:
     void offlineFailureThenRetryThroughRegistration();
     void bootFailures_data();
     void bootFailures();
+    void laterBootFollowsTheServiceList_data();
+    void laterBootFollowsTheServiceList();
 
     void heartbeat_data();
     void heartbeat();
@@ -391,6 +393,49 @@ void bootInto(Harness& h, const QString& phase)
 }
 
 } // namespace
+
+void TestAppStateBoot::laterBootFollowsTheServiceList_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<qint64>("active");
+    QTest::addColumn<QString>("activeName");
+    QTest::addColumn<int>("channels");
+
+    QTest::addRow("active playlist deleted on the service") << u"deleted"_s << qint64(2) << u"Liste 2"_s << 2;
+    QTest::addRow("active playlist renamed on the service") << u"renamed"_s << qint64(1) << u"Yeni ad"_s << 3;
+    QTest::addRow("nothing changed") << u"none"_s << qint64(1) << u"Liste 1"_s << 3;
+}
+
+// "Tekrar dene" or any later boot on the same state: the active playlist
+// follows what the service now holds.
+void TestAppStateBoot::laterBootFollowsTheServiceList()
+{
+    QFETCH(QString, change);
+    QFETCH(qint64, active);
+    QFETCH(QString, activeName);
+    QFETCH(int, channels);
+
+    Harness h;
+    h.registered();
+    h.companion.setPlaylists({ h.playlist(1, u"/a.m3u"_s), h.playlist(2, u"/b.m3u"_s) });
+    AppState& state = h.make();
+    h.boot();
+    QCOMPARE(state.activeIdOrZero(), qint64(1));
+    if (change == u"deleted") {
+        h.companion.setPlaylists({ h.playlist(2, u"/b.m3u"_s) });
+    } else if (change == u"renamed") {
+        QJsonObject renamed = h.playlist(1, u"/a.m3u"_s);
+        renamed.insert(u"name"_s, u"Yeni ad"_s);
+        h.companion.setPlaylists({ renamed, h.playlist(2, u"/b.m3u"_s) });
+    }
+
+    h.boot();
+
+    QCOMPARE(state.phase(), Phase::Ready);
+    QCOMPARE(state.activeIdOrZero(), active);
+    QCOMPARE(state.activeName(), activeName);
+    QCOMPARE(state.channelCount(), channels);
+}
 
 void TestAppStateBoot::heartbeat_data()
 {

@@ -7,6 +7,7 @@
 #include "state/app_state.h"
 #include "state/lifecycle.h"
 #include "state/playlist_actions.h"
+#include "state/remote_playlist_poll.h"
 
 #include "await_task.h"
 #include "companion_process.h"
@@ -98,11 +99,10 @@ void TestPanelBrowser::playlistAddedInTheBrowserReachesTheApp()
     const QString panelUrl = companion.baseUrl()
         + PlaylistActions::webPanelAddress(state.deviceCode()).mid(AppConfig::baseUrl().size());
 
-    // As the first-run screen's watcher does: a check every 5 s, not awaited.
-    QTimer watcher;
-    watcher.setInterval(pollInterval);
-    connect(&watcher, &QTimer::timeout, &state, [&state] { state.startRemotePlaylistCheck(); });
-    watcher.start();
+    // The first-run screen's poll: a check every 5 s.
+    RemotePlaylistPoll watcher;
+    watcher.setInterval(int(std::chrono::milliseconds(pollInterval).count()));
+    watcher.setState(&state);
 
     const QString name = uR"(<script>alert("x")</script> Haber & Spor)"_s;
     QProcess browser;

@@ -1,5 +1,6 @@
 #include "services/xtream_client.h"
 
+#include "core/address.h"
 #include "core/errors.h"
 #include "core/logging.h"
 #include "core/utf8.h"
@@ -265,9 +266,7 @@ XtreamClient::XtreamClient(QString server, QString username, QString password, Q
 
 QString XtreamClient::normalizeServer(const QString& address)
 {
-    QString server = trimmed(address);
-    if (!server.startsWith(QLatin1String("http://")) && !server.startsWith(QLatin1String("https://")))
-        server.prepend(QLatin1String("http://"));
+    QString server = withHttpScheme(trimmed(address));
     while (server.endsWith(QLatin1Char('/')))
         server.chop(1);
     const QLatin1String script("/player_api.php");

@@ -310,6 +310,7 @@ QCoro::Task<> AppState::runBoot()
         }
         if (!self)
             co_return;
+        followActiveIntoList();
 
         m_session->markSynced();
         decidePhase();
@@ -351,6 +352,23 @@ void AppState::dispose()
 }
 
 // ---- Catalogue and playlists --------------------------------------------------
+
+// A new list from the service (a later boot, say) may no longer hold the
+// active playlist, or hold a new version of it: the active one follows, and
+// the catalogue of a playlist that is gone goes with it.
+void AppState::followActiveIntoList()
+{
+    if (!active())
+        return;
+    const std::optional<PlaylistSource> current = m_playlists->find(active()->id);
+    const auto batch = m_notifier.batch();
+    if (!current) {
+        m_playlists->clearActive();
+        m_catalog->clear();
+    } else if (*current != *active()) {
+        m_playlists->makeActive(*current);
+    }
+}
 
 QCoro::Task<> AppState::loadCatalog()
 {
@@ -438,11 +456,6 @@ QCoro::Task<> AppState::deletePlaylist(PlaylistSource source)
         co_return;
     if (m_phase == Phase::Ready && !active())
         co_await loadCatalog();
-}
-
-void AppState::startRemotePlaylistCheck()
-{
-    startDetached(this, checkRemotePlaylists(), lcPlaylist, u"remote playlist check"_s);
 }
 
 QCoro::Task<> AppState::checkRemotePlaylists()

@@ -226,7 +226,6 @@ public:
     // Asks the service for playlists while the device has none; one check at
     // a time, a call while one runs returns at once. Never fails.
     QCoro::Task<> checkRemotePlaylists();
-    Q_INVOKABLE void startRemotePlaylistCheck();
     // Asks the active playlist's provider whether it answers and how fast:
     // the M3U address's headers, or the Xtream account (which becomes the
     // account shown). Never fails; every failure is a result with a message.
@@ -296,6 +295,7 @@ private:
     // decidePhase, but only while the phase is ready or needsPlaylist.
     void recomputeSettledPhase();
     bool isSettled() const;
+    void followActiveIntoList();
     void fail(const QString& message);
     void announcePrefs();
     void connectParts();

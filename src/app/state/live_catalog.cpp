@@ -3,6 +3,7 @@
 #include "core/logging.h"
 #include "services/detached.h"
 #include "services/library_prefs.h"
+#include "services/worker.h"
 
 #include <QCoroTask>
 
@@ -95,7 +96,10 @@ void LiveCatalog::setCatalog(Catalog<Channel> catalog)
 
 void LiveCatalog::setLibrary(std::unique_ptr<Library<Channel>> library)
 {
-    m_library = std::move(library);
+    // Freeing the indexes of a few hundred thousand channels takes a while:
+    // the old ones go on a worker (nothing here points into them any more
+    // once the caches are emptied below).
+    releaseOnWorker(std::exchange(m_library, std::move(library)));
     recount();
     Q_EMIT changed();
 }

@@ -1,5 +1,6 @@
 #include "state/playlist_actions.h"
 
+#include "core/address.h"
 #include "core/config.h"
 
 #include <QClipboard>
@@ -12,10 +13,7 @@ using namespace Qt::StringLiterals;
 
 QString PlaylistActions::normalizedAddress(const QString& text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.startsWith("http://"_L1) || trimmed.startsWith("https://"_L1))
-        return trimmed;
-    return u"http://"_s + trimmed;
+    return withHttpScheme(text.trimmed());
 }
 
 QString PlaylistActions::hostOf(const QString& address)
