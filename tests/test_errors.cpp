@@ -191,6 +191,8 @@ private Q_SLOTS:
     void placeholderAddress();
     void redactUrl_data();
     void redactUrl();
+    void redactUrlsInText_data();
+    void redactUrlsInText();
     void replyErrorKinds_data();
     void replyErrorKinds();
     void jsonAnswers_data();
@@ -316,6 +318,28 @@ void TestErrors::redactUrl_data()
     QTest::addRow("everything at once")
         << QStringLiteral("http://bob:s3cret@h.example/live/bob/s3cret/1.ts?token=s3cret")
         << QStringLiteral("http://***@h.example/live/***/***/1.ts?token=***");
+}
+
+void TestErrors::redactUrlsInText_data()
+{
+    using namespace Qt::StringLiterals;
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::addRow("no address") << u"Failed to open the stream."_s << u"Failed to open the stream."_s;
+    QTest::addRow("a stream address in a player message")
+        << u"Failed to open http://tv.example:8080/live/ali/s3cr3t/101.m3u8."_s
+        << u"Failed to open http://tv.example:8080/live/***/***/101.m3u8."_s;
+    QTest::addRow("two addresses, quoted and with a query")
+        << u"tcp: 'https://a.example/get.php?username=u&password=p' then http://b.example/x"_s
+        << u"tcp: 'https://a.example/get.php?username=***&password=***' then http://b.example/x"_s;
+}
+
+void TestErrors::redactUrlsInText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(orvia::redactUrlsIn(text), expected);
 }
 
 void TestErrors::redactUrl()

@@ -115,4 +115,19 @@ QString redactUrl(const QString& url)
     return redacted == parsed.toString() ? url : redacted;
 }
 
+QString redactUrlsIn(const QString& text)
+{
+    static const QRegularExpression address(QStringLiteral("https?://[^\\s\"'<>]+"));
+    QString result;
+    qsizetype done = 0;
+    for (auto it = address.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        result += QStringView(text).mid(done, match.capturedStart() - done);
+        result += redactUrl(match.captured());
+        done = match.capturedEnd();
+    }
+    result += QStringView(text).mid(done);
+    return result;
+}
+
 } // namespace orvia

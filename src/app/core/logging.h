@@ -22,5 +22,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcPrefs)
 // An address with nothing to hide comes back unchanged.
 QString redactUrl(const QUrl& url);
 QString redactUrl(const QString& url);
+// Free text (a player's log message, say) with every http:// or https://
+// address in it passed through redactUrl.
+QString redactUrlsIn(const QString& text);
 
 } // namespace orvia
