@@ -21,9 +21,14 @@ using namespace Qt::StringLiterals;
 namespace {
 
 httplib::Server* runningServer = nullptr;
+orvia::provider::Provider* runningProvider = nullptr;
 
+// The server waits for its workers when it stops, and a live .ts answer keeps
+// its worker until the client leaves: those answers are told to end first.
 void stopOnSignal(int)
 {
+    if (runningProvider)
+        runningProvider->stopStreaming();
     if (runningServer)
         runningServer->stop();
 }
@@ -94,11 +99,12 @@ int main(int argc, char** argv)
     provider.setListeningPort(port);
     printAddresses(options, port);
 
+    runningProvider = &provider;
     runningServer = &server;
     std::signal(SIGINT, stopOnSignal);
     std::signal(SIGTERM, stopOnSignal);
     const bool clean = server.listen_after_bind();
     runningServer = nullptr;
-    provider.stopStreaming();
+    runningProvider = nullptr;
     return clean ? 0 : 1;
 }

@@ -30,7 +30,7 @@ public:
     // /_debug/requests.
     void install(httplib::Server& server);
     // Makes open live .ts connections end (they otherwise run until their
-    // client leaves); call before stopping the server.
+    // client leaves). Safe in a signal handler: a lock-free atomic store.
     void stopStreaming() { m_stopping = true; }
     // The port the server is bound to (--port may be 0); before listening.
     void setListeningPort(int port) { m_listeningPort = port; }
