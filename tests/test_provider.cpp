@@ -144,6 +144,7 @@ private Q_SLOTS:
     void movieByteRange();
     void continuousTransportStream();
     void livePlaylistAdvances();
+    void liveClockRunsOnAcrossTheLoop();
     void stallingChannelStopsAdvancing();
 
     void userAgentIsRecorded();
@@ -405,6 +406,34 @@ void TestProvider::livePlaylistAdvances()
     // The window slid: its first segment is one the earlier answer listed later.
     const Answer later = get(path);
     QVERIFY(first.body.contains("103/" + QByteArray::number(mediaSequence(later.body)) + ".ts"));
+}
+
+// The first video time stamp of a segment, read by ffprobe (90 kHz units), or -1.
+qint64 firstVideoTimestamp(const QString& url)
+{
+    QProcess probe;
+    probe.start(u"ffprobe"_s,
+        { u"-v"_s, u"error"_s, u"-select_streams"_s, u"v"_s, u"-show_entries"_s, u"packet=pts"_s,
+            u"-read_intervals"_s, u"%+#1"_s, u"-of"_s, u"csv=p=0"_s, url });
+    if (!probe.waitForFinished(10'000) || probe.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const qint64 pts
+        = probe.readAllStandardOutput().split('\n').first().split(',').first().trimmed().toLongLong(&ok);
+    return ok ? pts : -1;
+}
+
+void TestProvider::liveClockRunsOnAcrossTheLoop()
+{
+    // The loop has six 2 s segments: sequence 6 is segment 0 again, sent as
+    // the continuation of sequence 5, not as a jump back to its start.
+    const QString prefix = m_provider.baseUrl() + u"/live/%1/101/"_s.arg(credentialPath());
+    const qint64 last = firstVideoTimestamp(prefix + u"5.ts"_s);
+    const qint64 wrapped = firstVideoTimestamp(prefix + u"6.ts"_s);
+    const qint64 next = firstVideoTimestamp(prefix + u"7.ts"_s);
+    QVERIFY(last >= 0);
+    QCOMPARE(wrapped - last, 2 * 90'000);
+    QCOMPARE(next - wrapped, 2 * 90'000);
 }
 
 void TestProvider::stallingChannelStopsAdvancing()

@@ -33,6 +33,13 @@ std::int64_t liveSequenceAt(const std::vector<double>& durations, std::int64_t t
     return (timeMs / loopMs) * count + index;
 }
 
+std::int64_t loopTimeOffset(const std::vector<double>& durations, std::int64_t sequence)
+{
+    const std::vector<std::int64_t> lengths = durationsMs(durations);
+    const std::int64_t loopMs = std::accumulate(lengths.begin(), lengths.end(), std::int64_t(0));
+    return (sequence / std::int64_t(lengths.size())) * loopMs * 90;
+}
+
 std::size_t loopIndex(std::int64_t sequence, std::size_t segmentCount)
 {
     return std::size_t(sequence % std::int64_t(segmentCount));
@@ -41,19 +48,14 @@ std::size_t loopIndex(std::int64_t sequence, std::size_t segmentCount)
 QByteArray liveMediaPlaylist(
     const std::vector<double>& durations, std::int64_t timeMs, const QByteArray& segmentPrefix)
 {
-    const std::int64_t count = std::int64_t(durations.size());
     const std::int64_t first = liveSequenceAt(durations, timeMs) - liveWindowSegments;
     const double longest = *std::max_element(durations.begin(), durations.end());
-    // Loop starts (sequence numbers divisible by count) that have left the window.
-    const std::int64_t discontinuitiesBefore = (first + count - 1) / count;
 
-    QByteArray text = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:"
-        + QByteArray::number(int(std::ceil(longest))) + "\n#EXT-X-MEDIA-SEQUENCE:" + QByteArray::number(first)
-        + "\n#EXT-X-DISCONTINUITY-SEQUENCE:" + QByteArray::number(discontinuitiesBefore) + '\n';
+    QByteArray text
+        = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:" + QByteArray::number(int(std::ceil(longest)))
+        + "\n#EXT-X-MEDIA-SEQUENCE:" + QByteArray::number(first) + '\n';
     for (std::int64_t sequence = first; sequence < first + liveWindowSegments; ++sequence) {
         const std::size_t index = loopIndex(sequence, durations.size());
-        if (index == 0)
-            text += "#EXT-X-DISCONTINUITY\n";
         text += "#EXTINF:" + QByteArray::number(durations[index], 'f', 3) + ",\n" + segmentPrefix
             + QByteArray::number(sequence) + ".ts\n";
     }

@@ -20,9 +20,14 @@ std::int64_t liveSequenceAt(const std::vector<double>& durations, std::int64_t t
 // Segment file index for a sequence number.
 std::size_t loopIndex(std::int64_t sequence, std::size_t segmentCount);
 
+// How far (90 kHz units) the time stamps of a sequence number's segment are
+// moved: the length of the loop passes before it. With it the loop plays as
+// one stream whose clock keeps running, so the playlist needs no
+// discontinuity markers.
+std::int64_t loopTimeOffset(const std::vector<double>& durations, std::int64_t sequence);
+
 // The playlist text at `timeMs`. Segment addresses are `segmentPrefix` +
-// sequence + ".ts". The first segment of each loop pass is marked as a
-// discontinuity: its time stamps start again from the beginning.
+// sequence + ".ts".
 QByteArray liveMediaPlaylist(
     const std::vector<double>& durations, std::int64_t timeMs, const QByteArray& segmentPrefix);
 

@@ -2,6 +2,7 @@
 
 #include "live_window.h"
 #include "m3u_answers.h"
+#include "ts_timestamps.h"
 #include "xtream_answers.h"
 
 #include <httplib.h>
@@ -76,6 +77,18 @@ bool readFileRange(const QString& path, std::size_t offset, std::size_t length, 
         length -= got;
     }
     return length == 0;
+}
+
+// A loop segment as it is sent for `sequence`: with its time stamps moved on
+// by the loop passes before it. Empty when the file cannot be read.
+QByteArray liveSegment(const SegmentLoop& loop, std::int64_t sequence)
+{
+    QFile file(loop.segmentPath(loopIndex(sequence, loop.durations.size())));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray segment = file.readAll();
+    shiftTimestamps(segment, loopTimeOffset(loop.durations, sequence));
+    return segment;
 }
 
 } // namespace
@@ -267,8 +280,10 @@ void Provider::answerSegment(const httplib::Request& request, httplib::Response&
         refuse(response, 401);
     else if (!channel || channel->behaviour == LiveBehaviour::Dead || loop.isEmpty())
         refuse(response, 404);
+    else if (const QByteArray segment = liveSegment(loop, sequence); segment.isEmpty())
+        refuse(response, 404);
     else
-        answerFile(loop.segmentPath(loopIndex(sequence, loop.durations.size())), response);
+        setBody(response, segment, tsType);
     record(request, response);
 }
 
