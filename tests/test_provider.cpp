@@ -21,6 +21,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -146,6 +147,7 @@ private Q_SLOTS:
     void livePlaylistAdvances();
     void liveClockRunsOnAcrossTheLoop();
     void stallingChannelStopsAdvancing();
+    void stallingChannelClosesItsStream();
 
     void userAgentIsRecorded();
 
@@ -459,6 +461,21 @@ void TestProvider::stallingChannelStopsAdvancing()
             return sameFor.elapsed() > 3000 && mediaSequence(get(running).body) > runningThen;
         }(),
         20'000);
+}
+
+void TestProvider::stallingChannelClosesItsStream()
+{
+    QNetworkRequest request(QUrl(m_provider.baseUrl() + u"/live/%1/105.ts"_s.arg(credentialPath())));
+    std::unique_ptr<QNetworkReply> reply(m_http->get(request));
+    qint64 received = 0;
+    QObject::connect(
+        reply.get(), &QNetworkReply::readyRead, reply.get(), [&] { received += reply->readAll().size(); });
+    QElapsedTimer open;
+    open.start();
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    QVERIFY(finished.wait(stallAfterSeconds * 1000 + 10'000));
+    QVERIFY(open.elapsed() >= stallAfterSeconds * 1000 - 500);
+    QVERIFY(received > 0);
 }
 
 void TestProvider::userAgentIsRecorded()
