@@ -466,7 +466,10 @@ void TestProvider::stallingChannelStopsAdvancing()
 void TestProvider::stallingChannelClosesItsStream()
 {
     QNetworkRequest request(QUrl(m_provider.baseUrl() + u"/live/%1/105.ts"_s.arg(credentialPath())));
-    std::unique_ptr<QNetworkReply> reply(m_http->get(request));
+    // A connection of its own: one kept alive from an earlier request may be
+    // closed by the server's keep-alive limits, which would end the reply early.
+    QNetworkAccessManager http;
+    std::unique_ptr<QNetworkReply> reply(http.get(request));
     qint64 received = 0;
     QObject::connect(
         reply.get(), &QNetworkReply::readyRead, reply.get(), [&] { received += reply->readAll().size(); });
@@ -474,7 +477,8 @@ void TestProvider::stallingChannelClosesItsStream()
     open.start();
     QSignalSpy finished(reply.get(), &QNetworkReply::finished);
     QVERIFY(finished.wait(stallAfterSeconds * 1000 + 10'000));
-    QVERIFY(open.elapsed() >= stallAfterSeconds * 1000 - 500);
+    QVERIFY2(open.elapsed() >= stallAfterSeconds * 1000 - 500,
+        qPrintable(u"closed after %1 ms: %2"_s.arg(open.elapsed()).arg(reply->errorString())));
     QVERIFY(received > 0);
 }
 
