@@ -21,7 +21,7 @@ QStringList tone(int hz)
     return { u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=frequency=%1:sample_rate=48000"_s.arg(hz) };
 }
 
-// Text inside a filter argument: the filter graph treats \ ' : and % specially.
+// Text inside a filter argument, where \ ' : and % have a meaning of their own.
 QString filterText(QString text)
 {
     text.replace(u"\\"_s, u"\\\\\\\\"_s);
