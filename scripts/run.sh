@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the companion service and Orvia, and runs
-# Orvia against a companion service on this machine.
+# Installs what is needed, builds the companion service, the local test
+# provider and Orvia, and runs Orvia against a companion service on this
+# machine, with orvia-provider beside it as a playlist to add.
 #
 #   scripts/run.sh [Orvia arguments...]
 #
 # The service listens on 127.0.0.1 and keeps its SQLite database under
 # ${XDG_DATA_HOME:-~/.local/share}/orvia-companion/. When a companion service
 # already answers on the port it is used as it is; otherwise one is started
-# here and stopped when Orvia ends.
+# here and stopped when Orvia ends. The provider works the same way: it
+# listens on 127.0.0.1, keeps its media and its log under
+# ${XDG_CACHE_HOME:-~/.cache}/orvia-provider/ (the media is made with ffmpeg on
+# its first start) and its addresses and demo account are printed before
+# Orvia starts, for the first-run screen.
 #
 # ORVIA_COMPANION_PORT  the service's port (default 8787)
+# ORVIA_PROVIDER_PORT   the provider's port (default 8790)
 # BUILD_DIR             where Orvia is built (default build-run); the address is
 #                       a build setting, so this build has its own directory
 set -euo pipefail
@@ -23,16 +29,20 @@ build=${BUILD_DIR:-build-run}
 data_dir="${XDG_DATA_HOME:-$HOME/.local/share}/orvia-companion"
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIA_BASE_URL="$address"
-cmake --build "$build" --target Orvia orvia-companion
+cmake --build "$build" --target Orvia orvia-companion orvia-provider
 
 probe_body=$(mktemp)
 companion_pid=
+provider_pid=
 
 cleanup() {
-    if [[ -n $companion_pid ]]; then
-        kill "$companion_pid" 2>/dev/null || true
-        wait "$companion_pid" 2>/dev/null || true
-    fi
+    local pid
+    for pid in "$companion_pid" "$provider_pid"; do
+        if [[ -n $pid ]]; then
+            kill "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+        fi
+    done
     rm -f "$probe_body"
 }
 trap cleanup EXIT
@@ -89,6 +99,68 @@ none)
         exit 1
     fi
     echo "run.sh: companion service at $address (database and log in $data_dir)"
+    ;;
+esac
+
+provider_port=${ORVIA_PROVIDER_PORT:-8790}
+provider_address="http://127.0.0.1:$provider_port"
+provider_dir="${XDG_CACHE_HOME:-$HOME/.cache}/orvia-provider"
+provider_log="$provider_dir/orvia-provider.log"
+
+# What answers on the provider's port: "provider", "other" or "none". The
+# provider refuses unknown credentials with the Xtream answer {"auth":0}.
+probe_provider() {
+    local status
+    status=$(curl -s -o "$probe_body" -w '%{http_code}' -m 2 \
+        "$provider_address/player_api.php?username=run.sh-probe&password=-") || {
+        echo none
+        return
+    }
+    if [[ $status == 200 ]] && grep -q '"auth":0' "$probe_body"; then
+        echo provider
+    else
+        echo other
+    fi
+}
+
+print_provider_account() {
+    echo "run.sh: test provider at $provider_address (media and log in $provider_dir); add it on the first-run screen:"
+    echo "  M3U:    $provider_address/get.php?username=demo&password=demo&type=m3u_plus&output=m3u8"
+    echo "  Xtream: server $provider_address  user demo  password demo"
+}
+
+case $(probe_provider) in
+provider)
+    echo "run.sh: using the test provider that already answers at $provider_address"
+    print_provider_account
+    ;;
+other)
+    echo "run.sh: something other than orvia-provider answers at $provider_address;" \
+        "choose another port with ORVIA_PROVIDER_PORT" >&2
+    exit 1
+    ;;
+none)
+    mkdir -p "$provider_dir"
+    "$build/bin/orvia-provider" --host 127.0.0.1 --port "$provider_port" --media-dir "$provider_dir" \
+        >>"$provider_log" 2>&1 &
+    provider_pid=$!
+    # The first start makes the media with ffmpeg: seconds, not minutes.
+    for _ in $(seq 1200); do
+        [[ $(probe_provider) == provider ]] && break
+        if ! kill -0 "$provider_pid" 2>/dev/null; then
+            wait "$provider_pid" 2>/dev/null || true
+            provider_pid=
+            echo "run.sh: orvia-provider did not start; its log:" >&2
+            tail -n 20 "$provider_log" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+    if [[ $(probe_provider) != provider ]]; then
+        echo "run.sh: orvia-provider does not answer at $provider_address" >&2
+        exit 1
+    fi
+    print_provider_account
     ;;
 esac
 
