@@ -223,7 +223,9 @@ void TestCompanionE2e::firstStartPairsAndKeepsTheList()
     const QString token = installation.stored(SecureStore::ApiTokenKey);
     QVERIFY(!token.isEmpty());
     QVERIFY(installation.cachedPlaylists().isEmpty());
-    QCOMPARE(installation.companion->requestLog(),
+    // The service logs a request after it has answered it: its last line may
+    // reach the pipe a moment after the answer reached the application.
+    QTRY_COMPARE(installation.companion->requestLog(),
         (QStringList { registered, statusAnswered, playlistsAnswered }));
 
     // A playlist that arrives on the service while the device waits for one.
