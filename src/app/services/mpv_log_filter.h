@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QString>
 
 namespace orvia {
 
@@ -8,5 +9,9 @@ namespace orvia {
 // "error" from the modules that fail when a stream cannot be opened or played
 // (file, vd, ad, cplayer, stream), or an ffmpeg message about the TCP connection.
 bool isReportedMpvError(QByteArrayView level, QByteArrayView module, QByteArrayView text);
+
+// A libmpv log text with every address in it passed through redactUrl:
+// libmpv names the stream it fails on, and stream addresses carry credentials.
+QString redactMpvLogText(const QString& text);
 
 } // namespace orvia

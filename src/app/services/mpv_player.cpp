@@ -432,9 +432,10 @@ void MpvPlayer::handlePropertyChange(std::uint64_t id, const mpv_event_property&
 void MpvPlayer::handleLogMessage(const mpv_event_log_message& message)
 {
     const QByteArray text = QByteArray(message.text).trimmed();
-    qCDebug(lcMpv).noquote() << "[" << message.prefix << "]" << redactUrl(QString::fromUtf8(text));
+    const QString redacted = redactMpvLogText(QString::fromUtf8(text));
+    qCDebug(lcMpv).noquote() << "[" << message.prefix << "]" << redacted;
     if (isReportedMpvError(message.level, message.prefix, text))
-        Q_EMIT errorReported(redactUrl(QString::fromUtf8(text)));
+        Q_EMIT errorReported(redacted);
 }
 
 void MpvPlayer::setPlaying(bool playing)
