@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
@@ -122,6 +123,10 @@ void TestVideoItem::showsFramesAndSubtitles()
         view->grabWindow().copy(0, 0, 200, 80) != frame.copy(0, 0, 200, 80), FrameTimeout);
 
     QCOMPARE(player.subtitleTracks().size(), 1);
+    // Screens read the track lists as values.
+    QTRY_COMPARE_WITH_TIMEOUT(player.audioTracks().size(), 2, FrameTimeout);
+    QQmlExpression language(view->rootContext(), view->rootObject(), u"player.audioTracks[1].language"_s);
+    QCOMPARE(language.evaluate().toString(), u"tur"_s);
     QTRY_COMPARE_WITH_TIMEOUT(player.subtitleText(), u"Merhaba altyazi"_s, FrameTimeout);
     QQuickItem* subtitle = findItem(view->rootObject(), u"subtitleText"_s);
     QVERIFY(subtitle);
