@@ -99,4 +99,12 @@ QtObject {
     readonly property font codeMedium: Qt.font({ pixelSize: 26 })
     // The digits of the PIN field.
     readonly property font pinDigits: Qt.font({ pixelSize: 30 })
+
+    // The subtitle text the video view draws over the picture.
+    readonly property color subtitleText: "#FFFFFF"
+    readonly property color subtitleBackground: "#AA000000"
+    readonly property real subtitleFontSize: 32
+    readonly property real subtitleLineHeight: 1.4
+    readonly property real subtitleSidePadding: 16
+    readonly property real subtitleBottomMargin: 24
 }

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace orvia {
+
+// Whether a libmpv log message is one the player reports as an error: level
+// "error" from the modules that fail when a stream cannot be opened or played
+// (file, vd, ad, cplayer, stream), or an ffmpeg message about the TCP connection.
+bool isReportedMpvError(QByteArrayView level, QByteArrayView module, QByteArrayView text);
+
+// A libmpv log text with every address in it passed through redactUrl:
+// libmpv names the stream it fails on, and stream addresses carry credentials.
+QString redactMpvLogText(const QString& text);
+
+} // namespace orvia

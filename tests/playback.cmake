@@ -1,0 +1,14 @@
+# The libmpv player with real media made by ffmpeg and served over loopback.
+orvia_add_test(mpv_player SOURCES test_mpv_player.cpp playback_media.h LIBS orvia_test_support)
+# libmpv refuses a non-C numeric locale; the application resets it, and its
+# users run a Turkish one.
+add_test(NAME orvia-mpv_player-tr COMMAND test_mpv_player)
+set_tests_properties(orvia-mpv_player-tr PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=tr_TR.UTF-8;LC_ALL=tr_TR.UTF-8" TIMEOUT 300)
+
+# The video item in a real window under xvfb-run; without a display it reports itself skipped.
+orvia_add_test(video_item SOURCES test_video_item.cpp playback_media.h LIBS orvia_test_support
+    ENV QT_QPA_PLATFORM=xcb)
+target_compile_definitions(test_video_item PRIVATE
+    ORVIA_SCREENSHOT_DIR="${CMAKE_CURRENT_SOURCE_DIR}/screenshots")
+set_tests_properties(orvia-video_item PROPERTIES SKIP_RETURN_CODE 77)

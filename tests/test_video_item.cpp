@@ -1,0 +1,161 @@
+#include "app_main.h"
+#include "playback_media.h"
+#include "services/mpv_player.h"
+#include "services/track_prefs.h"
+#include "support/quick_support.h"
+
+#include <QFile>
+#include <QQmlEngine>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace orvia;
+using namespace orvia::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int FrameTimeout = 20000;
+
+// Pixels of the image inside area that are clearly not black.
+int litPixels(const QImage& image, const QRect& area)
+{
+    int lit = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); y += 2) {
+        for (int x = inside.left(); x <= inside.right(); x += 2) {
+            const QColor colour = image.pixelColor(x, y);
+            lit += (colour.red() + colour.green() + colour.blue()) > 120 ? 1 : 0;
+        }
+    }
+    return lit;
+}
+
+int whitePixels(const QImage& image, const QRect& area)
+{
+    int white = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            white += (colour.red() > 230 && colour.green() > 230 && colour.blue() > 230) ? 1 : 0;
+        }
+    }
+    return white;
+}
+
+} // namespace
+
+// The video view in a real window on the OpenGL scene graph: frames reach
+// the screen through the render API, a stream opened before the render
+// context exists still gets its picture, and the subtitle text is drawn by
+// the view.
+class TestVideoItem : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void showsFramesAndSubtitles();
+    void disposingThePlayerLeavesTheViewWorking();
+
+private:
+    std::unique_ptr<QQuickView> showView(MpvPlayer& player);
+
+    std::unique_ptr<PlaybackMedia> m_media;
+    QTemporaryDir m_qmlDir;
+};
+
+void TestVideoItem::initTestCase()
+{
+    prepareApplication();
+    m_media = std::make_unique<PlaybackMedia>();
+    QVERIFY2(m_media->ready(), "ffmpeg could not make the test media");
+    QFile page(m_qmlDir.filePath(u"VideoPage.qml"_s));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write(R"(import QtQuick
+import Orvia
+Rectangle {
+    property alias player: video.player
+    width: 640
+    height: 480
+    color: "#202020"
+    VideoView { id: video; objectName: "videoView"; anchors.fill: parent }
+}
+)");
+}
+
+std::unique_ptr<QQuickView> TestVideoItem::showView(MpvPlayer& player)
+{
+    auto view = std::make_unique<QQuickView>();
+    view->engine()->addImportPath(u"qrc:/"_s);
+    view->setInitialProperties({ { u"player"_s, QVariant::fromValue(&player) } });
+    view->setSource(QUrl::fromLocalFile(m_qmlDir.filePath(u"VideoPage.qml"_s)));
+    if (view->status() != QQuickView::Ready)
+        return nullptr;
+    view->show();
+    return view;
+}
+
+void TestVideoItem::showsFramesAndSubtitles()
+{
+    MpvPlayer player(MpvPlayer::VodBufferBytes);
+    player.setProperty(u"ao"_s, u"null"_s);
+    auto view = showView(player);
+    QVERIFY(view);
+    // Subtitles chosen before opening, as the application does; opened at
+    // once, before the renderer has its render context.
+    applyTrackPrefs(player, u"auto"_s, u"en"_s);
+    player.open(m_media->twoTrackUrl());
+    QTRY_VERIFY_WITH_TIMEOUT(player.videoWidth() > 0, FrameTimeout);
+
+    // The 4:3 picture fills the 640x480 window; testsrc2 is colourful.
+    QImage frame;
+    const QRect middle(160, 120, 320, 240);
+    QTRY_VERIFY_WITH_TIMEOUT(litPixels(frame = view->grabWindow(), middle) > 1000, FrameTimeout);
+    // Frames keep coming: the burned-in counter moves on.
+    QTRY_VERIFY_WITH_TIMEOUT(player.position() > 1.5, FrameTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        view->grabWindow().copy(0, 0, 200, 80) != frame.copy(0, 0, 200, 80), FrameTimeout);
+
+    QCOMPARE(player.subtitleTracks().size(), 1);
+    // Screens read the track lists as values.
+    QTRY_COMPARE_WITH_TIMEOUT(player.audioTracks().size(), 2, FrameTimeout);
+    QQmlExpression language(view->rootContext(), view->rootObject(), u"player.audioTracks[1].language"_s);
+    QCOMPARE(language.evaluate().toString(), u"tur"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(player.subtitleText(), u"Merhaba altyazi"_s, FrameTimeout);
+    QQuickItem* subtitle = findItem(view->rootObject(), u"subtitleText"_s);
+    QVERIFY(subtitle);
+    QTRY_VERIFY(subtitle->isVisible());
+    const QRect box = sceneRect(subtitle);
+    QCOMPARE(box.bottom(), 480 - 24);
+    QVERIFY(qAbs(box.center().x() - 320) <= 1);
+    QImage withSubtitle;
+    QTRY_VERIFY_WITH_TIMEOUT(whitePixels(withSubtitle = view->grabWindow(), box) > 100, FrameTimeout);
+    QVERIFY(saveScreenshot(withSubtitle, u"video_item_subtitle.png"_s));
+
+    player.selectSubtitle(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!subtitle->isVisible(), FrameTimeout);
+}
+
+void TestVideoItem::disposingThePlayerLeavesTheViewWorking()
+{
+    MpvPlayer player(MpvPlayer::LiveBufferBytes);
+    player.setProperty(u"ao"_s, u"null"_s);
+    auto view = showView(player);
+    QVERIFY(view);
+    player.open(m_media->hlsUrl());
+    QTRY_VERIFY_WITH_TIMEOUT(player.videoWidth() > 0, FrameTimeout);
+    player.dispose();
+    // The renderer lets go of the core on its next sync; the window goes on drawing.
+    QTRY_VERIFY_WITH_TIMEOUT(litPixels(view->grabWindow(), QRect(160, 120, 320, 240)) < 50, FrameTimeout);
+    view.reset();
+}
+
+ORVIA_WINDOW_TEST_MAIN(TestVideoItem)
+
+#include "test_video_item.moc"
