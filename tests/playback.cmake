@@ -12,3 +12,8 @@ orvia_add_test(video_item SOURCES test_video_item.cpp playback_media.h LIBS orvi
 target_compile_definitions(test_video_item PRIVATE
     ORVIA_SCREENSHOT_DIR="${CMAKE_CURRENT_SOURCE_DIR}/screenshots")
 set_tests_properties(orvia-video_item PROPERTIES SKIP_RETURN_CODE 77)
+
+# The live playback controller with the real libmpv, against the application
+# state and ffmpeg-made media on loopback.
+orvia_add_test(playback SOURCES test_playback.cpp playback_media.h state_fixtures.h state_harness.h
+    LIBS orvia_test_support)

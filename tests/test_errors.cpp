@@ -326,13 +326,15 @@ void TestErrors::redactUrlsInText_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
 
-    QTest::addRow("no address") << u"Failed to open the stream."_s << u"Failed to open the stream."_s;
-    QTest::addRow("a stream address in a player message")
-        << u"Failed to open http://tv.example:8080/live/ali/s3cr3t/101.m3u8."_s
-        << u"Failed to open http://tv.example:8080/live/***/***/101.m3u8."_s;
-    QTest::addRow("two addresses, quoted and with a query")
-        << u"tcp: 'https://a.example/get.php?username=u&password=p' then http://b.example/x"_s
-        << u"tcp: 'https://a.example/get.php?username=***&password=***' then http://b.example/x"_s;
+    QTest::addRow("no address") << u"Could not open codec."_s << u"Could not open codec."_s;
+    QTest::addRow("xtream path, full stop after")
+        << u"Failed to open http://tv.example:8080/live/ali/s3cret/17.ts."_s
+        << u"Failed to open http://tv.example:8080/live/***/***/17.ts."_s;
+    QTest::addRow("quoted, query password")
+        << u"Opening 'https://tv.example/get.php?username=ali&password=s3cret' for reading"_s
+        << u"Opening 'https://tv.example/get.php?username=***&password=***' for reading"_s;
+    QTest::addRow("two addresses") << u"http://a@x.example/ then http://b@y.example/"_s
+                                   << u"http://***@x.example/ then http://***@y.example/"_s;
 }
 
 void TestErrors::redactUrlsInText()

@@ -57,8 +57,6 @@ private Q_SLOTS:
     void initTestCase();
     void reportedErrors_data();
     void reportedErrors();
-    void logTextHidesCredentials_data();
-    void logTextHidesCredentials();
     void opensWithUserAgentAndStartForThatStreamOnly();
     void missingStreamReportsAnError();
     void missingStreamErrorHidesCredentials();
@@ -123,28 +121,6 @@ void TestMpvPlayer::reportedErrors()
     QFETCH(QByteArray, text);
     QFETCH(bool, reported);
     QCOMPARE(isReportedMpvError(level, module, text), reported);
-}
-
-void TestMpvPlayer::logTextHidesCredentials_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("logged");
-    QTest::newRow("no address") << u"Could not open codec."_s << u"Could not open codec."_s;
-    QTest::newRow("xtream path, full stop after")
-        << u"Failed to open http://tv.example:8080/live/ali/s3cret/17.ts."_s
-        << u"Failed to open http://tv.example:8080/live/***/***/17.ts."_s;
-    QTest::newRow("quoted, query password")
-        << u"Opening 'https://tv.example/get.php?username=ali&password=s3cret' for reading"_s
-        << u"Opening 'https://tv.example/get.php?username=***&password=***' for reading"_s;
-    QTest::newRow("two addresses") << u"http://a@x.example/ then http://b@y.example/"_s
-                                   << u"http://***@x.example/ then http://***@y.example/"_s;
-}
-
-void TestMpvPlayer::logTextHidesCredentials()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, logged);
-    QCOMPARE(redactMpvLogText(text), logged);
 }
 
 void TestMpvPlayer::missingStreamErrorHidesCredentials()

@@ -117,16 +117,18 @@ QString redactUrl(const QString& url)
 
 QString redactUrlsIn(const QString& text)
 {
-    static const QRegularExpression address(QStringLiteral("https?://[^\\s\"'<>]+"));
+    // An address runs up to a blank or a quote; libmpv writes "Opening 'URL'"
+    // and "Failed to open URL.", so a final full stop is not part of it.
+    static const QRegularExpression address(QStringLiteral(R"([a-zA-Z][a-zA-Z0-9+.-]*://[^\s'"]*[^\s'".])"));
     QString result;
-    qsizetype done = 0;
+    qsizetype copied = 0;
     for (auto it = address.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
-        result += QStringView(text).mid(done, match.capturedStart() - done);
+        result += QStringView(text).mid(copied, match.capturedStart() - copied);
         result += redactUrl(match.captured());
-        done = match.capturedEnd();
+        copied = match.capturedEnd();
     }
-    result += QStringView(text).mid(done);
+    result += QStringView(text).mid(copied);
     return result;
 }
 

@@ -22,8 +22,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcPrefs)
 // An address with nothing to hide comes back unchanged.
 QString redactUrl(const QUrl& url);
 QString redactUrl(const QString& url);
-// Free text (a player's log message, say) with every http:// or https://
-// address in it passed through redactUrl.
+// Free text (a player's log message, say) with every address in it passed
+// through redactUrl: libmpv names the stream it fails on, and stream
+// addresses carry credentials.
 QString redactUrlsIn(const QString& text);
 
 } // namespace orvia

@@ -10,8 +10,4 @@ namespace orvia {
 // (file, vd, ad, cplayer, stream), or an ffmpeg message about the TCP connection.
 bool isReportedMpvError(QByteArrayView level, QByteArrayView module, QByteArrayView text);
 
-// A libmpv log text with every address in it passed through redactUrl:
-// libmpv names the stream it fails on, and stream addresses carry credentials.
-QString redactMpvLogText(const QString& text);
-
 } // namespace orvia

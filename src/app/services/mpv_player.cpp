@@ -432,7 +432,7 @@ void MpvPlayer::handlePropertyChange(std::uint64_t id, const mpv_event_property&
 void MpvPlayer::handleLogMessage(const mpv_event_log_message& message)
 {
     const QByteArray text = QByteArray(message.text).trimmed();
-    const QString redacted = redactMpvLogText(QString::fromUtf8(text));
+    const QString redacted = redactUrlsIn(QString::fromUtf8(text));
     qCDebug(lcMpv).noquote() << "[" << message.prefix << "]" << redacted;
     if (isReportedMpvError(message.level, message.prefix, text))
         Q_EMIT errorReported(redacted);

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "state/change_notifier.h"
+#include "state/clock.h"
+#include "state/live_catalog.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QQmlEngine;
+class QJSEngine;
+
+Q_MOC_INCLUDE("services/mpv_player.h")
+
+namespace orvia {
+
+class AppState;
+class MpvPlayer;
+
+// What the live player needs of a channel, copied out of its catalogue so it
+// stays valid whatever happens to the catalogue.
+struct PlayedChannel {
+    QString id;
+    QString name;
+    QString url;
+
+    static PlayedChannel of(const Channel& channel);
+    friend bool operator==(const PlayedChannel&, const PlayedChannel&) = default;
+};
+
+// The one live-TV playback controller: the live player, the channel that is
+// playing or being opened, the zapping list, and the one Turkish message a
+// screen shows instead of the picture. A player error becomes that message
+// only when no picture runs 3 seconds after the last report. The controller
+// stops playback when the active playlist changes and releases its player
+// before the window goes. GUI thread only.
+class Playback : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool hasCurrent READ hasCurrent NOTIFY currentChanged FINAL)
+    Q_PROPERTY(QString currentId READ currentId NOTIFY currentChanged FINAL)
+    Q_PROPERTY(QString currentName READ currentName NOTIFY currentChanged FINAL)
+    // Empty while none is shown.
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged FINAL)
+    Q_PROPERTY(orvia::MpvPlayer* player READ player CONSTANT FINAL)
+
+public:
+    static constexpr std::chrono::milliseconds ErrorGrace { 3000 };
+
+    struct Dependencies {
+        // None: the real clock.
+        std::shared_ptr<Clock> clock;
+        // Register the player's release with the window's before-close hooks.
+        bool releaseBeforeClose = true;
+    };
+
+    // No default argument: Qt 6.4 builds a default-constructible singleton
+    // itself and never calls create().
+    Playback(AppState* state, Dependencies dependencies, QObject* parent);
+    ~Playback() override;
+
+    // Over the process-wide application state.
+    static Playback* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
+
+    const std::optional<PlayedChannel>& current() const { return m_current; }
+    bool hasCurrent() const { return m_current.has_value(); }
+    QString currentId() const { return m_current ? m_current->id : QString(); }
+    QString currentName() const { return m_current ? m_current->name : QString(); }
+    const QString& error() const { return m_error; }
+    const ChannelList& list() const { return m_list; }
+    MpvPlayer* player() const { return m_player.get(); }
+
+    // Plays channel; a given list replaces the zapping list first. The current
+    // channel with no message shown is not reopened.
+    void play(const PlayedChannel& channel, std::optional<ChannelList> list = std::nullopt);
+    // Reopens the current channel, also when no message is shown.
+    Q_INVOKABLE void retry();
+    // The next (+1) or previous (-1) channel of the zapping list, wrapping
+    // around at both ends; the channel now playing, or none without a list or
+    // a current channel.
+    std::optional<PlayedChannel> step(int delta);
+    Q_INVOKABLE void stop();
+    // Releases the player; nothing plays afterwards.
+    void dispose();
+
+Q_SIGNALS:
+    void currentChanged();
+    void errorChanged();
+
+private:
+    void setCurrent(std::optional<PlayedChannel> channel);
+    void setError(QString error);
+    void onPlayerError(const QString& report);
+    void onGraceOver();
+    void onVideoWidth();
+    void followActivePlaylist();
+
+    QPointer<AppState> m_state;
+    std::shared_ptr<Clock> m_clock;
+    ChangeNotifier m_notifier;
+    std::unique_ptr<MpvPlayer> m_player;
+    std::unique_ptr<ClockTimer> m_errorTimer;
+    std::optional<PlayedChannel> m_current;
+    ChannelList m_list;
+    QString m_error;
+    // The active playlist at the last look (none outside the ready phase);
+    // unset until the first look.
+    std::optional<std::optional<qint64>> m_playlistId;
+    std::uint64_t m_closeHook = 0;
+};
+
+} // namespace orvia

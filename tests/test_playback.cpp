@@ -1,0 +1,249 @@
+#include "manual_clock.h"
+#include "playback_media.h"
+#include "services/mpv_player.h"
+#include "state/playback.h"
+#include "state_fixtures.h"
+#include "state_harness.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <chrono>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using namespace orvia;
+using namespace state_test;
+using orvia::testing::PlaybackMedia;
+
+namespace {
+
+constexpr int OpenTimeout = 20000;
+
+// Channels of an M3U list whose streams are the test media: the HLS picture,
+// or a dead address.
+QByteArray channelList(PlaybackMedia& media, const QStringList& names, const QString& deadName = {})
+{
+    QByteArray text = "#EXTM3U\n";
+    for (const QString& name : names) {
+        const QString url
+            = name == deadName ? media.url(u"/dead/"_s + name) : media.hlsUrl() + u"?ch="_s + name;
+        text += "#EXTINF:-1 group-title=\"TR: Haber\"," + name.toUtf8() + "\n" + url.toUtf8() + "\n";
+    }
+    return text;
+}
+
+// The application state with one M3U playlist of the test media, and the
+// live controller over it with a manual clock for the grace period.
+struct PlaybackHarness {
+    explicit PlaybackHarness(const QStringList& names, const QString& deadName = {})
+    {
+        h.lists.on("GET", "/live.m3u", ScriptedResponse { .body = channelList(media, names, deadName) });
+        h.registered();
+        h.companion.setPlaylists({ h.playlist(1, u"/live.m3u"_s), h.playlist(2, u"/b.m3u"_s) });
+        h.make();
+        h.boot();
+        playback = std::make_unique<Playback>(
+            h.state.get(), Playback::Dependencies { .clock = clock, .releaseBeforeClose = false }, nullptr);
+        // Decodes video without a view, so that pictures report their width.
+        playback->player()->setProperty(u"vid"_s, u"auto"_s);
+        playback->player()->setProperty(u"ao"_s, u"null"_s);
+    }
+
+    ChannelList all() const
+    {
+        h.state->selectCategory(LiveCatalog::AllId);
+        return h.state->live().visibleChannels();
+    }
+    PlayedChannel channel(qsizetype index) const { return PlayedChannel::of(all().at(index)); }
+    // The ?ch= of the last stream request the media server saw.
+    QString lastRequested() const
+    {
+        for (qsizetype i = media.server().requests().size() - 1; i >= 0; --i) {
+            const RecordedRequest& request = media.server().requests().at(i);
+            if (request.path.endsWith(".m3u8") || request.path.startsWith("/dead/"))
+                return request.path.startsWith("/dead/") ? QString::fromUtf8(request.path.mid(6))
+                                                         : request.queryItems().queryItemValue(u"ch"_s);
+        }
+        return {};
+    }
+
+    mutable Harness h;
+    mutable PlaybackMedia media;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::unique_ptr<Playback> playback;
+};
+
+} // namespace
+
+// The live controller with the real libmpv against ffmpeg-made media on loopback.
+class TestPlayback : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void playShowsThePicture();
+    void playingTheCurrentChannelDoesNotReopen();
+    void stepWrapsAround_data();
+    void stepWrapsAround();
+    void fastZappingEndsOnTheLast();
+    void deadChannelFailsAfterTheGrace();
+    void laterReportMovesTheCheck();
+    void pictureClearsTheMessage();
+    void otherPlaylistStopsPlayback();
+};
+
+void TestPlayback::initTestCase()
+{
+    LogCapture::install();
+    PlaybackMedia probe;
+    if (!probe.ready())
+        QSKIP("ffmpeg could not make the test media");
+}
+
+void TestPlayback::playShowsThePicture()
+{
+    PlaybackHarness t({ u"Trt 1"_s, u"Show Tv"_s });
+    QSignalSpy current(t.playback.get(), &Playback::currentChanged);
+
+    t.playback->play(t.channel(0), t.all());
+
+    QCOMPARE(t.playback->currentName(), u"Trt 1"_s);
+    QCOMPARE(current.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(t.playback->player()->videoWidth() > 0, OpenTimeout);
+    QVERIFY(t.playback->error().isEmpty());
+    const RecordedRequest* stream = nullptr;
+    for (const RecordedRequest& request : t.media.server().requests())
+        if (request.path.endsWith(".m3u8"))
+            stream = &request;
+    QVERIFY(stream);
+    QCOMPARE(stream->header("User-Agent"), QByteArray("Orvia/1.0.6"));
+}
+
+void TestPlayback::playingTheCurrentChannelDoesNotReopen()
+{
+    PlaybackHarness t({ u"Trt 1"_s, u"Show Tv"_s });
+    t.playback->play(t.channel(0), t.all());
+    QTRY_VERIFY_WITH_TIMEOUT(t.playback->player()->videoWidth() > 0, OpenTimeout);
+    QSignalSpy current(t.playback.get(), &Playback::currentChanged);
+    const qsizetype requests = t.media.server().requestCount();
+
+    t.playback->play(t.channel(0));
+
+    QCOMPARE(current.size(), 0);
+    QCOMPARE(t.playback->player()->videoWidth() > 0, true);
+    // A reopen would ask for the playlist again at once; the picture keeps running instead.
+    QVERIFY(!QTest::qWaitFor([&] { return t.playback->player()->videoWidth() == 0; }, 300));
+    QVERIFY(t.media.server().requestCount() >= requests);
+}
+
+void TestPlayback::stepWrapsAround_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<QString>("expected");
+
+    QTest::addRow("next in the middle") << 1 << 1 << u"C"_s;
+    QTest::addRow("next after the last wraps to the first") << 3 << 1 << u"A"_s;
+    QTest::addRow("previous before the first wraps to the last") << 0 << -1 << u"D"_s;
+}
+
+void TestPlayback::stepWrapsAround()
+{
+    QFETCH(int, start);
+    QFETCH(int, delta);
+    QFETCH(QString, expected);
+
+    PlaybackHarness t({ u"A"_s, u"B"_s, u"C"_s, u"D"_s });
+    t.playback->play(t.channel(start), t.all());
+
+    const std::optional<PlayedChannel> now = t.playback->step(delta);
+
+    QVERIFY(now);
+    QCOMPARE(now->name, expected);
+    QCOMPARE(t.playback->currentName(), expected);
+    QTRY_COMPARE_WITH_TIMEOUT(t.lastRequested(), expected, OpenTimeout);
+}
+
+void TestPlayback::fastZappingEndsOnTheLast()
+{
+    QStringList names;
+    for (int i = 1; i <= 10; ++i)
+        names.append(u"Kanal %1"_s.arg(i));
+    PlaybackHarness t(names);
+    t.playback->play(t.channel(0), t.all());
+
+    for (int i = 0; i < 9; ++i)
+        t.playback->step(+1);
+
+    QCOMPARE(t.playback->currentName(), u"Kanal 10"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(t.playback->player()->videoWidth() > 0, OpenTimeout);
+    QCOMPARE(t.lastRequested(), u"Kanal 10"_s);
+}
+
+void TestPlayback::deadChannelFailsAfterTheGrace()
+{
+    PlaybackHarness t({ u"Trt 1"_s, u"Yok"_s }, u"Yok"_s);
+    QSignalSpy error(t.playback.get(), &Playback::errorChanged);
+
+    t.playback->play(t.channel(1), t.all());
+    // The player's report starts the grace period; nothing shows before it ends.
+    QTRY_VERIFY_WITH_TIMEOUT(t.clock->activeTimers() > 0, OpenTimeout);
+    t.clock->advance(2999ms);
+    QVERIFY(t.playback->error().isEmpty());
+    t.clock->advance(1ms);
+    QCOMPARE(t.playback->error(), u"Yayın açılamadı"_s);
+    QCOMPARE(error.size(), 1);
+    QVERIFY2(!LogCapture::linesContaining(u"mpv error: "_s).isEmpty(), "the report is in the debug log");
+
+    t.playback->retry();
+    QVERIFY2(t.playback->error().isEmpty(), "a retry clears the message and reopens");
+    QCOMPARE(t.playback->currentName(), u"Yok"_s);
+}
+
+void TestPlayback::laterReportMovesTheCheck()
+{
+    PlaybackHarness t({ u"Trt 1"_s });
+    t.playback->play(t.channel(0), t.all());
+    // No picture yet: the player is stopped so that only the reports count.
+    t.playback->player()->stop();
+
+    Q_EMIT t.playback->player()->errorReported(u"first"_s);
+    t.clock->advance(2s);
+    Q_EMIT t.playback->player()->errorReported(u"second"_s);
+    t.clock->advance(2s);
+    QVERIFY2(t.playback->error().isEmpty(), "the check moved to 3 s after the second report");
+    t.clock->advance(1s);
+    QCOMPARE(t.playback->error(), u"Yayın açılamadı"_s);
+}
+
+void TestPlayback::pictureClearsTheMessage()
+{
+    PlaybackHarness t({ u"Trt 1"_s });
+    t.playback->play(t.channel(0), t.all());
+    Q_EMIT t.playback->player()->errorReported(u"harmless"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(t.playback->player()->videoWidth() > 0, OpenTimeout);
+    t.clock->advance(3s);
+    QVERIFY2(t.playback->error().isEmpty(), "a running picture makes the report harmless");
+}
+
+void TestPlayback::otherPlaylistStopsPlayback()
+{
+    PlaybackHarness t({ u"Trt 1"_s, u"Show Tv"_s });
+    t.playback->play(t.channel(0), t.all());
+    QVERIFY(t.playback->hasCurrent());
+
+    // A notification that keeps the active playlist changes nothing.
+    t.h.state->selectCategory(LiveCatalog::FavoritesId);
+    QVERIFY(t.playback->hasCurrent());
+
+    orvia::testing::awaitTask(t.h.state->selectPlaylist(t.h.source(2)));
+
+    QVERIFY(!t.playback->hasCurrent());
+    QVERIFY(t.playback->list().isEmpty());
+    QVERIFY(!t.playback->step(+1));
+}
+
+QTEST_GUILESS_MAIN(TestPlayback)
+#include "test_playback.moc"
