@@ -91,6 +91,7 @@ private Q_SLOTS:
     void deadChannelFailsAfterTheGrace();
     void laterReportMovesTheCheck();
     void pictureClearsTheMessage();
+    void expiredListSaysSo();
     void otherPlaylistStopsPlayback();
 };
 
@@ -226,6 +227,29 @@ void TestPlayback::pictureClearsTheMessage()
     QTRY_VERIFY_WITH_TIMEOUT(t.playback->player()->videoWidth() > 0, OpenTimeout);
     t.clock->advance(3s);
     QVERIFY2(t.playback->error().isEmpty(), "a running picture makes the report harmless");
+}
+
+// A list whose provider account has expired: the message tells why.
+void TestPlayback::expiredListSaysSo()
+{
+    Harness h;
+    h.registered();
+    FakeXtream::Account& account = h.xtream.account(u"/x"_s);
+    account.expiresAt = QDateTime(QDate(2020, 1, 2), QTime(12, 0)).toSecsSinceEpoch();
+    h.companion.setPlaylists({ h.xtreamPlaylist(1, u"/x"_s) });
+    h.make();
+    h.boot();
+    QVERIFY(h.state->listAccountExpired());
+    const auto clock = std::make_shared<ManualClock>();
+    Playback playback(
+        h.state.get(), Playback::Dependencies { .clock = clock, .releaseBeforeClose = false }, nullptr);
+
+    playback.play(PlayedChannel { u"x101"_s, u"Trt 1"_s, h.xtream.url(u"/live/u/p/101.m3u8"_s) });
+    Q_EMIT playback.player()->errorReported(u"refused"_s);
+    clock->advance(3s);
+
+    QCOMPARE(
+        playback.error(), u"Yayın açılamadı: liste hesabının süresi dolmuş. Liste sağlayıcınla görüş."_s);
 }
 
 void TestPlayback::otherPlaylistStopsPlayback()
