@@ -147,23 +147,9 @@ void BM_LoadM3uIntoAppState(benchmark::State& state)
     qsizetype channels = 0;
     int boots = 0;
     for (auto _ : state) {
-        AppState::Dependencies dependencies;
-        dependencies.serviceUrl = QStringLiteral("http://127.0.0.1:%1").arg(companion.port());
-        dependencies.secureBackend = std::make_shared<MemoryKeyValue>();
-        dependencies.prefsPath = dir.filePath(QStringLiteral("prefs-%1.ini").arg(++boots));
-        dependencies.lifecycle = &lifecycle;
-        dependencies.osVersion = QStringLiteral("bench");
-        auto appState = std::make_unique<AppState>(std::move(dependencies), nullptr);
-
+        std::unique_ptr<AppState> appState = benchAppState(companion.port(), dir, ++boots, lifecycle);
         QElapsedTimer clock;
-        qint64 loadingFrom = -1;
-        qint64 loadingUntil = -1;
-        QObject::connect(appState.get(), &AppState::catalogStatusChanged, appState.get(), [&] {
-            if (appState->catalogLoading() && loadingFrom < 0)
-                loadingFrom = clock.nsecsElapsed();
-            else if (!appState->catalogLoading() && loadingFrom >= 0 && loadingUntil < 0)
-                loadingUntil = clock.nsecsElapsed();
-        });
+        const LoadingWindow loading(*appState, clock);
 
         resetPeak();
         StallMeter meter;
@@ -176,20 +162,17 @@ void BM_LoadM3uIntoAppState(benchmark::State& state)
             loop.exec();
         // The boot may end before the catalogue has arrived: the stall is
         // measured until it has.
-        spinUntil([&] { return loadingUntil >= 0; }, 60000);
+        spinUntil([&] { return loading.ended(); }, 60000);
         const qint64 elapsed = clock.nsecsElapsed();
         stalls.push_back(meter.stop());
         peakKb = std::max(peakKb, statusKb("VmHWM:"));
 
-        if (appState->phase() != AppState::Phase::Ready || appState->catalogLoading()
-            || !appState->catalogError().isEmpty() || appState->channelCount() == 0) {
-            const QString why = appState->phase() == AppState::Phase::Fatal ? appState->fatalMessage()
-                                                                            : appState->catalogError();
-            state.SkipWithError(("boot ended without a catalogue: " + why.toStdString()).c_str());
+        if (const std::optional<QString> why = missingCatalogue(*appState, false)) {
+            state.SkipWithError(("boot ended without a catalogue: " + why->toStdString()).c_str());
             break;
         }
         state.SetIterationTime(double(elapsed) / 1e9);
-        catalogMs.push_back(double(loadingUntil - loadingFrom) / 1e6);
+        catalogMs.push_back(loading.milliseconds());
         channels = appState->channelCount();
 
         QElapsedTimer dropping;

@@ -1,5 +1,8 @@
 #include "loopback_fixtures.h"
 
+#include "services/key_value.h"
+#include "state/lifecycle.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -167,6 +170,37 @@ double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
+}
+
+std::unique_ptr<AppState> benchAppState(
+    int companionPort, const QTemporaryDir& dir, int boot, ApplicationLifecycle& lifecycle)
+{
+    AppState::Dependencies dependencies;
+    dependencies.serviceUrl = QStringLiteral("http://127.0.0.1:%1").arg(companionPort);
+    dependencies.secureBackend = std::make_shared<MemoryKeyValue>();
+    dependencies.prefsPath = dir.filePath(QStringLiteral("prefs-%1.ini").arg(boot));
+    dependencies.lifecycle = &lifecycle;
+    dependencies.osVersion = QStringLiteral("bench");
+    return std::make_unique<AppState>(std::move(dependencies), nullptr);
+}
+
+LoadingWindow::LoadingWindow(AppState& state, const QElapsedTimer& clock)
+{
+    QObject::connect(&state, &AppState::catalogStatusChanged, &state, [this, &state, &clock] {
+        if (state.catalogLoading() && m_from < 0)
+            m_from = clock.nsecsElapsed();
+        else if (!state.catalogLoading() && m_from >= 0 && m_until < 0)
+            m_until = clock.nsecsElapsed();
+    });
+}
+
+std::optional<QString> missingCatalogue(const AppState& state, bool requireVisible)
+{
+    const int channels = requireVisible ? state.visibleCount() : state.channelCount();
+    if (state.phase() == AppState::Phase::Ready && !state.catalogLoading() && state.catalogError().isEmpty()
+        && channels > 0)
+        return std::nullopt;
+    return state.phase() == AppState::Phase::Fatal ? state.fatalMessage() : state.catalogError();
 }
 
 } // namespace orvia::bench

@@ -5,21 +5,29 @@
 // run a load or a boot to its end on the calling thread's event loop.
 
 #include "core/models.h"
+#include "state/app_state.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <QCoroTask>
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace orvia {
+class ApplicationLifecycle;
+}
 
 namespace orvia::bench {
 
@@ -92,5 +100,28 @@ template <typename Ready> bool spinUntil(Ready ready, int limitMs)
 }
 
 double median(std::vector<double> values);
+
+// A fresh AppState for one boot against the loopback companion service on
+// companionPort: memory secure storage (so every boot registers anew), the
+// preferences in a file of its own in dir, the given lifecycle.
+std::unique_ptr<AppState> benchAppState(
+    int companionPort, const QTemporaryDir& dir, int boot, ApplicationLifecycle& lifecycle);
+
+// When catalogLoading turned true and when it turned false again, in
+// nanoseconds of the clock; -1 until seen.
+class LoadingWindow {
+public:
+    LoadingWindow(AppState& state, const QElapsedTimer& clock);
+    bool ended() const { return m_until >= 0; }
+    double milliseconds() const { return double(m_until - m_from) / 1e6; }
+
+private:
+    qint64 m_from = -1;
+    qint64 m_until = -1;
+};
+
+// Why the boot did not end with a loaded catalogue of at least one channel
+// (visible ones when requireVisible); none when it did.
+std::optional<QString> missingCatalogue(const AppState& state, bool requireVisible);
 
 } // namespace orvia::bench
