@@ -128,6 +128,10 @@ const QList<PlaylistSource>& AppState::playlists() const
 {
     return m_playlists->list();
 }
+std::optional<PlaylistSource> AppState::playlist(qint64 id) const
+{
+    return m_playlists->find(id);
+}
 PlaylistListModel* AppState::playlistModel() const
 {
     return m_playlists->model();
@@ -461,7 +465,7 @@ QCoro::Task<> AppState::deletePlaylist(PlaylistSource source)
 QCoro::Task<> AppState::checkRemotePlaylists()
 {
     const QPointer<AppState> self(this);
-    if (m_phase != Phase::NeedsPlaylist || m_playlists->remoteCheckRunning())
+    if (m_phase != Phase::NeedsPlaylist)
         co_return;
     std::optional<QList<PlaylistSource>> remote = co_await m_playlists->fetchRemote();
     if (!self || !remote || remote->isEmpty() || m_phase != Phase::NeedsPlaylist)

@@ -160,6 +160,8 @@ public:
     QString deviceCode() const;
     QString deviceKey() const;
     const QList<PlaylistSource>& playlists() const;
+    // The playlist with that identifier, the password included; none when unknown.
+    std::optional<PlaylistSource> playlist(qint64 id) const;
     PlaylistListModel* playlistModel() const;
     const std::optional<PlaylistSource>& active() const;
     bool hasActive() const { return active().has_value(); }

@@ -64,8 +64,6 @@ public:
     // the observers see both at once.
     QCoro::Task<> remove(PlaylistSource source, std::function<void()> alongside);
 
-    // Whether a check of the service's list is under way.
-    bool remoteCheckRunning() const { return m_remoteCheckRunning; }
     // The service's list; none on any failure or while another check runs.
     QCoro::Task<std::optional<QList<PlaylistSource>>> fetchRemote();
     // Takes a list the service gave, keeping playlists known here that it

@@ -75,12 +75,7 @@ QCoro::Task<> PlaylistEntry::run(Operation operation)
     const QPointer<AppState> state = m_state;
     const QString fallback
         = operation == Operation::select ? u"Liste yüklenemedi"_s : u"Playlist silinemedi"_s;
-    std::optional<PlaylistSource> source;
-    if (state) {
-        for (const PlaylistSource& candidate : state->playlists())
-            if (candidate.id == m_playlistId)
-                source = candidate;
-    }
+    const std::optional<PlaylistSource> source = state ? state->playlist(m_playlistId) : std::nullopt;
     QString failure;
     try {
         if (!source)

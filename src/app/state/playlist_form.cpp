@@ -18,16 +18,6 @@ namespace {
 const QString requiredText = u"Zorunlu alan"_s;
 const QString defaultName = u"Listem"_s;
 
-std::optional<PlaylistSource> findPlaylist(const AppState* state, qint64 id)
-{
-    if (state) {
-        for (const PlaylistSource& source : state->playlists())
-            if (source.id == id)
-                return source;
-    }
-    return std::nullopt;
-}
-
 bool blank(const QString& text)
 {
     return text.trimmed().isEmpty();
@@ -72,7 +62,7 @@ void PlaylistForm::setPlaylistId(qint64 id)
 void PlaylistForm::loadPlaylist()
 {
     const std::optional<PlaylistSource> source
-        = m_playlistId != 0 ? findPlaylist(m_state, m_playlistId) : std::nullopt;
+        = m_playlistId != 0 ? (m_state ? m_state->playlist(m_playlistId) : std::nullopt) : std::nullopt;
     if (!source)
         return;
     if (m_originalName != source->name) {
@@ -221,7 +211,8 @@ QCoro::Task<> PlaylistForm::send(Entry entry)
     const QPointer<AppState> state = m_state;
     const bool adding = entry.id == 0;
     const QString fallback = adding ? u"Playlist eklenemedi"_s : u"Playlist kaydedilemedi"_s;
-    const std::optional<PlaylistSource> source = adding ? std::nullopt : findPlaylist(state, entry.id);
+    const std::optional<PlaylistSource> source
+        = adding ? std::nullopt : (state ? state->playlist(entry.id) : std::nullopt);
     QString failure;
     try {
         if (!state || (!adding && !source))
