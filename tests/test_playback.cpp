@@ -37,8 +37,10 @@ QByteArray channelList(PlaybackMedia& media, const QStringList& names, const QSt
 // The application state with one M3U playlist of the test media, and the
 // live controller over it with a manual clock for the grace period.
 struct PlaybackHarness {
-    explicit PlaybackHarness(const QStringList& names, const QString& deadName = {})
+    PlaybackHarness(PlaybackMedia& media, const QStringList& names, const QString& deadName = {})
+        : media(media)
     {
+        media.server().clearRequests();
         h.lists.on("GET", "/live.m3u", ScriptedResponse { .body = channelList(media, names, deadName) });
         h.registered();
         h.companion.setPlaylists({ h.playlist(1, u"/live.m3u"_s), h.playlist(2, u"/b.m3u"_s) });
@@ -70,7 +72,7 @@ struct PlaybackHarness {
     }
 
     mutable Harness h;
-    mutable PlaybackMedia media;
+    PlaybackMedia& media;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::unique_ptr<Playback> playback;
 };
@@ -93,19 +95,23 @@ private Q_SLOTS:
     void pictureClearsTheMessage();
     void expiredListSaysSo();
     void otherPlaylistStopsPlayback();
+
+private:
+    // Made once: ffmpeg takes a while.
+    std::unique_ptr<PlaybackMedia> m_media;
 };
 
 void TestPlayback::initTestCase()
 {
     LogCapture::install();
-    PlaybackMedia probe;
-    if (!probe.ready())
+    m_media = std::make_unique<PlaybackMedia>();
+    if (!m_media->ready())
         QSKIP("ffmpeg could not make the test media");
 }
 
 void TestPlayback::playShowsThePicture()
 {
-    PlaybackHarness t({ u"Trt 1"_s, u"Show Tv"_s });
+    PlaybackHarness t(*m_media, { u"Trt 1"_s, u"Show Tv"_s });
     QSignalSpy current(t.playback.get(), &Playback::currentChanged);
 
     t.playback->play(t.channel(0), t.all());
@@ -124,7 +130,7 @@ void TestPlayback::playShowsThePicture()
 
 void TestPlayback::playingTheCurrentChannelDoesNotReopen()
 {
-    PlaybackHarness t({ u"Trt 1"_s, u"Show Tv"_s });
+    PlaybackHarness t(*m_media, { u"Trt 1"_s, u"Show Tv"_s });
     t.playback->play(t.channel(0), t.all());
     QTRY_VERIFY_WITH_TIMEOUT(t.playback->player()->videoWidth() > 0, OpenTimeout);
     QSignalSpy current(t.playback.get(), &Playback::currentChanged);
@@ -156,7 +162,7 @@ void TestPlayback::stepWrapsAround()
     QFETCH(int, delta);
     QFETCH(QString, expected);
 
-    PlaybackHarness t({ u"A"_s, u"B"_s, u"C"_s, u"D"_s });
+    PlaybackHarness t(*m_media, { u"A"_s, u"B"_s, u"C"_s, u"D"_s });
     t.playback->play(t.channel(start), t.all());
 
     const std::optional<PlayedChannel> now = t.playback->step(delta);
@@ -172,7 +178,7 @@ void TestPlayback::fastZappingEndsOnTheLast()
     QStringList names;
     for (int i = 1; i <= 10; ++i)
         names.append(u"Kanal %1"_s.arg(i));
-    PlaybackHarness t(names);
+    PlaybackHarness t(*m_media, names);
     t.playback->play(t.channel(0), t.all());
 
     for (int i = 0; i < 9; ++i)
@@ -185,7 +191,7 @@ void TestPlayback::fastZappingEndsOnTheLast()
 
 void TestPlayback::deadChannelFailsAfterTheGrace()
 {
-    PlaybackHarness t({ u"Trt 1"_s, u"Yok"_s }, u"Yok"_s);
+    PlaybackHarness t(*m_media, { u"Trt 1"_s, u"Yok"_s }, u"Yok"_s);
     QSignalSpy error(t.playback.get(), &Playback::errorChanged);
 
     t.playback->play(t.channel(1), t.all());
@@ -205,7 +211,7 @@ void TestPlayback::deadChannelFailsAfterTheGrace()
 
 void TestPlayback::laterReportMovesTheCheck()
 {
-    PlaybackHarness t({ u"Trt 1"_s });
+    PlaybackHarness t(*m_media, { u"Trt 1"_s });
     t.playback->play(t.channel(0), t.all());
     // No picture yet: the player is stopped so that only the reports count.
     t.playback->player()->stop();
@@ -221,7 +227,7 @@ void TestPlayback::laterReportMovesTheCheck()
 
 void TestPlayback::pictureClearsTheMessage()
 {
-    PlaybackHarness t({ u"Trt 1"_s });
+    PlaybackHarness t(*m_media, { u"Trt 1"_s });
     t.playback->play(t.channel(0), t.all());
     Q_EMIT t.playback->player()->errorReported(u"harmless"_s);
     QTRY_VERIFY_WITH_TIMEOUT(t.playback->player()->videoWidth() > 0, OpenTimeout);
@@ -254,7 +260,7 @@ void TestPlayback::expiredListSaysSo()
 
 void TestPlayback::otherPlaylistStopsPlayback()
 {
-    PlaybackHarness t({ u"Trt 1"_s, u"Show Tv"_s });
+    PlaybackHarness t(*m_media, { u"Trt 1"_s, u"Show Tv"_s });
     t.playback->play(t.channel(0), t.all());
     QVERIFY(t.playback->hasCurrent());
 
