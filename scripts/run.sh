@@ -64,6 +64,26 @@ probe() {
     fi
 }
 
+# Waits until PROBE says WANTED, at most TRIES tenths of a second, while PID
+# runs; otherwise prints what went wrong (with the end of LOG when the
+# program ended) and ends the script.
+await_start() {
+    local name=$1 where=$2 pid=$3 probe=$4 wanted=$5 log=$6 tries=$7
+    for _ in $(seq "$tries"); do
+        [[ $($probe) == "$wanted" ]] && return 0
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid" 2>/dev/null || true
+            echo "run.sh: $name did not start; its log:" >&2
+            tail -n 20 "$log" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+    [[ $($probe) == "$wanted" ]] && return 0
+    echo "run.sh: $name does not answer at $where" >&2
+    exit 1
+}
+
 case $(probe) in
 companion)
     echo "run.sh: using the companion service that already answers at $address"
@@ -83,21 +103,8 @@ none)
             --database "$data_dir/orvia-companion.sqlite" >>"$data_dir/orvia-companion.log" 2>&1
     ) &
     companion_pid=$!
-    for _ in $(seq 100); do
-        [[ $(probe) == companion ]] && break
-        if ! kill -0 "$companion_pid" 2>/dev/null; then
-            wait "$companion_pid" 2>/dev/null || true
-            companion_pid=
-            echo "run.sh: the companion service did not start; its log:" >&2
-            tail -n 20 "$data_dir/orvia-companion.log" >&2
-            exit 1
-        fi
-        sleep 0.1
-    done
-    if [[ $(probe) != companion ]]; then
-        echo "run.sh: the companion service does not answer at $address" >&2
-        exit 1
-    fi
+    await_start "the companion service" "$address" "$companion_pid" probe companion \
+        "$data_dir/orvia-companion.log" 100
     echo "run.sh: companion service at $address (database and log in $data_dir)"
     ;;
 esac
@@ -145,21 +152,7 @@ none)
         >>"$provider_log" 2>&1 &
     provider_pid=$!
     # The first start makes the media with ffmpeg: seconds, not minutes.
-    for _ in $(seq 1200); do
-        [[ $(probe_provider) == provider ]] && break
-        if ! kill -0 "$provider_pid" 2>/dev/null; then
-            wait "$provider_pid" 2>/dev/null || true
-            provider_pid=
-            echo "run.sh: orvia-provider did not start; its log:" >&2
-            tail -n 20 "$provider_log" >&2
-            exit 1
-        fi
-        sleep 0.1
-    done
-    if [[ $(probe_provider) != provider ]]; then
-        echo "run.sh: orvia-provider does not answer at $provider_address" >&2
-        exit 1
-    fi
+    await_start "orvia-provider" "$provider_address" "$provider_pid" probe_provider provider "$provider_log" 1200
     print_provider_account
     ;;
 esac
