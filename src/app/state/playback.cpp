@@ -38,6 +38,7 @@ Playback::Playback(AppState* state, Dependencies dependencies, QObject* parent)
     m_errorTimer = m_clock->timer(Clock::Repeat::Once, [this] { onGraceOver(); });
     connect(m_player.get(), &MpvPlayer::errorReported, this, &Playback::onPlayerError);
     connect(m_player.get(), &MpvPlayer::videoWidthChanged, this, &Playback::onVideoWidth);
+    connect(m_player.get(), &MpvPlayer::bufferingChanged, this, &Playback::updateBuffering);
     if (m_state)
         connect(m_state, &AppState::changed, this, &Playback::followActivePlaylist);
     followActivePlaylist();
@@ -159,6 +160,11 @@ void Playback::onVideoWidth()
 {
     if (m_player->videoWidth() > 0 && !m_error.isEmpty())
         setError(QString());
+}
+
+void Playback::updateBuffering()
+{
+    m_notifier.assign(m_buffering, m_player->buffering(), this, &Playback::bufferingChanged);
 }
 
 // The active playlist while the phase is ready, else none: when it changes,

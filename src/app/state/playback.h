@@ -49,6 +49,9 @@ class Playback : public QObject {
     Q_PROPERTY(QString currentName READ currentName NOTIFY currentChanged FINAL)
     // Empty while none is shown.
     Q_PROPERTY(QString error READ error NOTIFY errorChanged FINAL)
+    // The player opens or waits for its cache, or a dropped stream is being
+    // reconnected: screens show the buffering indicator.
+    Q_PROPERTY(bool buffering READ buffering NOTIFY bufferingChanged FINAL)
     Q_PROPERTY(orvia::MpvPlayer* player READ player CONSTANT FINAL)
 
 public:
@@ -74,6 +77,7 @@ public:
     QString currentId() const { return m_current ? m_current->id : QString(); }
     QString currentName() const { return m_current ? m_current->name : QString(); }
     const QString& error() const { return m_error; }
+    bool buffering() const { return m_buffering; }
     const ChannelList& list() const { return m_list; }
     MpvPlayer* player() const { return m_player.get(); }
 
@@ -93,6 +97,7 @@ public:
 Q_SIGNALS:
     void currentChanged();
     void errorChanged();
+    void bufferingChanged();
 
 private:
     void setCurrent(std::optional<PlayedChannel> channel);
@@ -100,6 +105,7 @@ private:
     void onPlayerError(const QString& report);
     void onGraceOver();
     void onVideoWidth();
+    void updateBuffering();
     void followActivePlaylist();
 
     QPointer<AppState> m_state;
@@ -110,6 +116,7 @@ private:
     std::optional<PlayedChannel> m_current;
     ChannelList m_list;
     QString m_error;
+    bool m_buffering = false;
     // The active playlist at the last look (none outside the ready phase);
     // unset until the first look.
     std::optional<std::optional<qint64>> m_playlistId;
