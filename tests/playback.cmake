@@ -15,5 +15,13 @@ set_tests_properties(orvia-video_item PROPERTIES SKIP_RETURN_CODE 77)
 
 # The live playback controller with the real libmpv, against the application
 # state and ffmpeg-made media on loopback.
-orvia_add_test(playback SOURCES test_playback.cpp playback_media.h state_fixtures.h state_harness.h
+orvia_add_test(playback SOURCES test_playback.cpp playback_harness.h playback_media.h state_fixtures.h state_harness.h
     LIBS orvia_test_support)
+
+# Reconnecting a dropped live stream: the test media on a manual clock, and
+# orvia-provider's stalling channel on the real one.
+orvia_add_test(live_reconnect SOURCES test_live_reconnect.cpp playback_harness.h playback_media.h
+    LIBS orvia_test_support)
+add_dependencies(test_live_reconnect orvia-provider)
+target_compile_definitions(test_live_reconnect PRIVATE ORVIA_PROVIDER_BINARY="$<TARGET_FILE:orvia-provider>")
+set_tests_properties(orvia-live_reconnect PROPERTIES TIMEOUT 400)

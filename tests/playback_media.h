@@ -26,6 +26,8 @@ public:
     }
 
     bool ready() const { return m_ready && m_server.isListening(); }
+    // While unavailable every request is answered with 404, as by a source that went away.
+    void setAvailable(bool available) { m_available = available; }
     FixtureHttpServer& server() { return m_server; }
     QString url(const QString& path) const { return m_server.url(path).toString(); }
     QString hlsUrl() const { return url(QStringLiteral("/hls/index.m3u8")); }
@@ -98,7 +100,7 @@ private:
     ScriptedResponse serve(const RecordedRequest& request) const
     {
         const QString path = QString::fromUtf8(request.path).mid(1);
-        if (path.contains(QStringLiteral("..")))
+        if (!m_available || path.contains(QStringLiteral("..")))
             return { .status = 404 };
         QFile file(m_dir.filePath(path));
         if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
@@ -112,6 +114,7 @@ private:
     QTemporaryDir m_dir;
     FixtureHttpServer m_server;
     bool m_ready = false;
+    bool m_available = true;
 };
 
 } // namespace orvia::testing

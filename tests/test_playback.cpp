@@ -1,9 +1,4 @@
-#include "manual_clock.h"
-#include "playback_media.h"
-#include "services/mpv_player.h"
-#include "state/playback.h"
-#include "state_fixtures.h"
-#include "state_harness.h"
+#include "playback_harness.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -16,68 +11,6 @@ using namespace std::chrono_literals;
 using namespace orvia;
 using namespace state_test;
 using orvia::testing::PlaybackMedia;
-
-namespace {
-
-constexpr int OpenTimeout = 20000;
-
-// Channels of an M3U list whose streams are the test media: the HLS picture,
-// or a dead address.
-QByteArray channelList(PlaybackMedia& media, const QStringList& names, const QString& deadName = {})
-{
-    QByteArray text = "#EXTM3U\n";
-    for (const QString& name : names) {
-        const QString url
-            = name == deadName ? media.url(u"/dead/"_s + name) : media.hlsUrl() + u"?ch="_s + name;
-        text += "#EXTINF:-1 group-title=\"TR: Haber\"," + name.toUtf8() + "\n" + url.toUtf8() + "\n";
-    }
-    return text;
-}
-
-// The application state with one M3U playlist of the test media, and the
-// live controller over it with a manual clock for the grace period.
-struct PlaybackHarness {
-    PlaybackHarness(PlaybackMedia& media, const QStringList& names, const QString& deadName = {})
-        : media(media)
-    {
-        media.server().clearRequests();
-        h.lists.on("GET", "/live.m3u", ScriptedResponse { .body = channelList(media, names, deadName) });
-        h.registered();
-        h.companion.setPlaylists({ h.playlist(1, u"/live.m3u"_s), h.playlist(2, u"/b.m3u"_s) });
-        h.make();
-        h.boot();
-        playback = std::make_unique<Playback>(
-            h.state.get(), Playback::Dependencies { .clock = clock, .releaseBeforeClose = false }, nullptr);
-        // Decodes video without a view, so that pictures report their width.
-        playback->player()->setProperty(u"vid"_s, u"auto"_s);
-        playback->player()->setProperty(u"ao"_s, u"null"_s);
-    }
-
-    ChannelList all() const
-    {
-        h.state->selectCategory(LiveCatalog::AllId);
-        return h.state->live().visibleChannels();
-    }
-    PlayedChannel channel(qsizetype index) const { return PlayedChannel::of(all().at(index)); }
-    // The ?ch= of the last stream request the media server saw.
-    QString lastRequested() const
-    {
-        for (qsizetype i = media.server().requests().size() - 1; i >= 0; --i) {
-            const RecordedRequest& request = media.server().requests().at(i);
-            if (request.path.endsWith(".m3u8") || request.path.startsWith("/dead/"))
-                return request.path.startsWith("/dead/") ? QString::fromUtf8(request.path.mid(6))
-                                                         : request.queryItems().queryItemValue(u"ch"_s);
-        }
-        return {};
-    }
-
-    mutable Harness h;
-    PlaybackMedia& media;
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::unique_ptr<Playback> playback;
-};
-
-} // namespace
 
 // The live controller with the real libmpv against ffmpeg-made media on loopback.
 class TestPlayback : public QObject {
@@ -121,7 +54,7 @@ void TestPlayback::playShowsThePicture()
     QTRY_VERIFY_WITH_TIMEOUT(t.playback->player()->videoWidth() > 0, OpenTimeout);
     QVERIFY(t.playback->error().isEmpty());
     const RecordedRequest* stream = nullptr;
-    for (const RecordedRequest& request : t.media.server().requests())
+    for (const RecordedRequest& request : t.media->server().requests())
         if (request.path.endsWith(".m3u8"))
             stream = &request;
     QVERIFY(stream);
@@ -134,7 +67,7 @@ void TestPlayback::playingTheCurrentChannelDoesNotReopen()
     t.playback->play(t.channel(0), t.all());
     QTRY_VERIFY_WITH_TIMEOUT(t.playback->player()->videoWidth() > 0, OpenTimeout);
     QSignalSpy current(t.playback.get(), &Playback::currentChanged);
-    const qsizetype requests = t.media.server().requestCount();
+    const qsizetype requests = t.media->server().requestCount();
 
     t.playback->play(t.channel(0));
 
@@ -142,7 +75,7 @@ void TestPlayback::playingTheCurrentChannelDoesNotReopen()
     QCOMPARE(t.playback->player()->videoWidth() > 0, true);
     // A reopen would ask for the playlist again at once; the picture keeps running instead.
     QVERIFY(!QTest::qWaitFor([&] { return t.playback->player()->videoWidth() == 0; }, 300));
-    QVERIFY(t.media.server().requestCount() >= requests);
+    QVERIFY(t.media->server().requestCount() >= requests);
 }
 
 void TestPlayback::stepWrapsAround_data()

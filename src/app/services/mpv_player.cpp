@@ -358,6 +358,7 @@ void MpvPlayer::handleEvent(const mpv_event& event)
         if (end->reason == MPV_END_FILE_REASON_ERROR) {
             qCWarning(lcMpv) << "stream ended with an error:" << mpv_error_string(end->error);
             setOpening(false);
+            Q_EMIT openFailed();
         }
         break;
     }

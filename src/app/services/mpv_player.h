@@ -103,6 +103,9 @@ Q_SIGNALS:
     void videoWidthChanged();
     void subtitleTextChanged();
     void errorReported(const QString& message);
+    // The stream that was opening or playing ended with an error (it could
+    // not be opened, or its source failed); the player is idle now.
+    void openFailed();
     void propertyFetched(quint64 requestId, const QVariant& value);
     // dispose() let go of the core; a video view lets go of it too.
     void released();

@@ -5,6 +5,7 @@
 #include "services/mpv_player.h"
 #include "services/track_prefs.h"
 #include "state/app_state.h"
+#include "state/live_reconnect.h"
 #include "window/orientation.h"
 
 #include <QCoreApplication>
@@ -36,6 +37,10 @@ Playback::Playback(AppState* state, Dependencies dependencies, QObject* parent)
     , m_player(std::make_unique<MpvPlayer>(MpvPlayer::LiveBufferBytes))
 {
     m_errorTimer = m_clock->timer(Clock::Repeat::Once, [this] { onGraceOver(); });
+    m_reconnect = std::make_unique<LiveReconnect>(*m_player, *m_clock,
+        LiveReconnect::Actions {
+            .reopen = [this] { reopenCurrent(); }, .exhausted = [this] { onReconnectsExhausted(); } });
+    connect(m_reconnect.get(), &LiveReconnect::reconnectingChanged, this, &Playback::updateBuffering);
     connect(m_player.get(), &MpvPlayer::errorReported, this, &Playback::onPlayerError);
     connect(m_player.get(), &MpvPlayer::videoWidthChanged, this, &Playback::onVideoWidth);
     connect(m_player.get(), &MpvPlayer::bufferingChanged, this, &Playback::updateBuffering);
@@ -90,12 +95,20 @@ void Playback::play(const PlayedChannel& channel, std::optional<ChannelList> lis
         setError(QString());
         m_errorTimer->stop();
     }
-    // The preferences and the open are queued to the core in this order, and
-    // nothing waits in between: whatever call came last is the stream that
-    // plays, and it is always the current channel's.
+    m_reconnect->follow();
+    reopenCurrent();
+}
+
+// The preferences and the open are queued to the core in this order, and
+// nothing waits in between: whatever call came last is the stream that plays,
+// and it is always the current channel's.
+void Playback::reopenCurrent()
+{
+    if (!m_current)
+        return;
     if (m_state)
         applyTrackPrefs(*m_player, m_state->audioLang(), m_state->subtitleLang());
-    m_player->open(channel.url);
+    m_player->open(m_current->url);
 }
 
 void Playback::retry()
@@ -126,6 +139,7 @@ std::optional<PlayedChannel> Playback::step(int delta)
 
 void Playback::stop()
 {
+    m_reconnect->cancel();
     setCurrent(std::nullopt);
     m_player->stop();
 }
@@ -134,6 +148,8 @@ void Playback::dispose()
 {
     if (m_errorTimer)
         m_errorTimer->stop();
+    if (m_reconnect)
+        m_reconnect->cancel();
     if (m_player)
         m_player->dispose();
     if (m_closeHook) {
@@ -149,11 +165,25 @@ void Playback::onPlayerError(const QString& report)
     m_errorTimer->start(ErrorGrace);
 }
 
+// While a dropped stream is being reopened its attempts decide, not the
+// reports of each try.
 void Playback::onGraceOver()
 {
-    if (!m_current || m_player->videoWidth() != 0)
+    if (!m_current || m_player->videoWidth() != 0 || m_reconnect->reconnecting())
         return;
-    setError(m_state && m_state->listAccountExpired() ? streamFailedExpired : streamFailed);
+    setError(failureMessage());
+}
+
+void Playback::onReconnectsExhausted()
+{
+    m_errorTimer->stop();
+    if (m_current)
+        setError(failureMessage());
+}
+
+QString Playback::failureMessage() const
+{
+    return m_state && m_state->listAccountExpired() ? streamFailedExpired : streamFailed;
 }
 
 void Playback::onVideoWidth()
@@ -164,7 +194,8 @@ void Playback::onVideoWidth()
 
 void Playback::updateBuffering()
 {
-    m_notifier.assign(m_buffering, m_player->buffering(), this, &Playback::bufferingChanged);
+    m_notifier.assign(
+        m_buffering, m_player->buffering() || m_reconnect->reconnecting(), this, &Playback::bufferingChanged);
 }
 
 // The active playlist while the phase is ready, else none: when it changes,

@@ -21,6 +21,7 @@ Q_MOC_INCLUDE("services/mpv_player.h")
 namespace orvia {
 
 class AppState;
+class LiveReconnect;
 class MpvPlayer;
 
 // What the live player needs of a channel, copied out of its catalogue so it
@@ -37,9 +38,11 @@ struct PlayedChannel {
 // The one live-TV playback controller: the live player, the channel that is
 // playing or being opened, the zapping list, and the one Turkish message a
 // screen shows instead of the picture. A player error becomes that message
-// only when no picture runs 3 seconds after the last report. The controller
-// stops playback when the active playlist changes and releases its player
-// before the window goes. GUI thread only.
+// only when no picture runs 3 seconds after the last report. A stream that
+// drops after its picture started is reopened a few times before the message
+// comes (LiveReconnect). The controller stops playback when the active
+// playlist changes and releases its player before the window goes. GUI
+// thread only.
 class Playback : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -106,6 +109,9 @@ private:
     void onGraceOver();
     void onVideoWidth();
     void updateBuffering();
+    void reopenCurrent();
+    void onReconnectsExhausted();
+    QString failureMessage() const;
     void followActivePlaylist();
 
     QPointer<AppState> m_state;
@@ -113,6 +119,7 @@ private:
     ChangeNotifier m_notifier;
     std::unique_ptr<MpvPlayer> m_player;
     std::unique_ptr<ClockTimer> m_errorTimer;
+    std::unique_ptr<LiveReconnect> m_reconnect;
     std::optional<PlayedChannel> m_current;
     ChannelList m_list;
     QString m_error;
