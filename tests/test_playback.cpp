@@ -28,6 +28,8 @@ private Q_SLOTS:
     void pictureClearsTheMessage();
     void expiredListSaysSo();
     void otherPlaylistStopsPlayback();
+    void playShownZapsThroughTheShownList();
+    void resumeLastChannel();
 
 private:
     // Made once: ffmpeg takes a while.
@@ -206,6 +208,43 @@ void TestPlayback::otherPlaylistStopsPlayback()
     QVERIFY(!t.playback->hasCurrent());
     QVERIFY(t.playback->list().isEmpty());
     QVERIFY(!t.playback->step(+1));
+}
+
+void TestPlayback::playShownZapsThroughTheShownList()
+{
+    PlaybackHarness t(*m_media, { u"A"_s, u"B"_s, u"C"_s });
+    const ChannelList all = t.all();
+    ChannelListModel* shown = t.h.state->shownChannels();
+    QCOMPARE(shown->count(), 3);
+    QCOMPARE(shown->data(shown->index(1), ChannelListModel::NameRole).toString(), u"B"_s);
+
+    QVERIFY(t.playback->playShown(all.at(2).id()));
+    QCOMPARE(t.playback->currentName(), u"C"_s);
+    QCOMPARE(t.playback->list().ids(), all.ids());
+    QVERIFY(!t.playback->playShown(u"no such channel"_s));
+    QCOMPARE(t.playback->currentName(), u"C"_s);
+
+    // An empty selection empties the model.
+    t.h.state->selectCategory(LiveCatalog::FavoritesId);
+    QCOMPARE(shown->count(), 0);
+}
+
+void TestPlayback::resumeLastChannel()
+{
+    PlaybackHarness t(*m_media, { u"A"_s, u"B"_s, u"C"_s });
+    QVERIFY2(!t.playback->resumeLastChannel(), "nothing remembered");
+
+    const ChannelList all = t.all();
+    t.h.state->rememberChannel(all.at(1).id());
+    // The whole catalogue is the zapping list, whatever the selection shows.
+    t.h.state->selectCategory(LiveCatalog::FavoritesId);
+    QVERIFY(t.playback->resumeLastChannel());
+    QCOMPARE(t.playback->currentName(), u"B"_s);
+    QCOMPARE(t.playback->list().ids(), all.ids());
+
+    t.h.state->rememberChannel(all.at(2).id());
+    QVERIFY2(!t.playback->resumeLastChannel(), "something plays already");
+    QCOMPARE(t.playback->currentName(), u"B"_s);
 }
 
 QTEST_GUILESS_MAIN(TestPlayback)

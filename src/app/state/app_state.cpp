@@ -69,6 +69,7 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
             .prefs = [this] { return prefsStore(); },
             .connectionTestLimit = dependencies.connectionTestTimeLimit,
         });
+    m_shownChannels = std::make_unique<ChannelListModel>();
     connectParts();
 }
 
@@ -86,6 +87,9 @@ void AppState::connectParts()
     connect(m_playlists.get(), &DevicePlaylists::activeChanged, this, &AppState::activeChanged);
     connect(m_catalog.get(), &CatalogSession::statusChanged, this, &AppState::catalogStatusChanged);
     connect(m_catalog.get(), &CatalogSession::accountChanged, this, &AppState::accountChanged);
+    // The model first, so that whoever hears liveChanged finds it current.
+    connect(m_catalog.get(), &CatalogSession::liveChanged, this,
+        [this] { m_shownChannels->setChannels(live().visibleChannels()); });
     connect(m_catalog.get(), &CatalogSession::liveChanged, this, &AppState::liveChanged);
 }
 

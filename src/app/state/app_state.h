@@ -5,6 +5,7 @@
 #include "services/m3u_probe.h"
 #include "services/orvia_api.h"
 #include "state/change_notifier.h"
+#include "state/channel_list_model.h"
 #include "state/clock.h"
 #include "state/live_catalog.h"
 #include "state/playlist_list_model.h"
@@ -88,6 +89,8 @@ class AppState : public QObject {
     // The device's playlists in service order. A list model, although the list
     // is short: the playlist screens edit it in place and keep their focus.
     Q_PROPERTY(orvia::PlaylistListModel* playlists READ playlistModel CONSTANT FINAL)
+    // The channels of the selected category, as the live catalogue shows them.
+    Q_PROPERTY(orvia::ChannelListModel* shownChannels READ shownChannels CONSTANT FINAL)
     Q_PROPERTY(bool hasActive READ hasActive NOTIFY activeChanged FINAL)
     // 0 and empty when no playlist is active.
     Q_PROPERTY(qint64 activeId READ activeIdOrZero NOTIFY activeChanged FINAL)
@@ -163,6 +166,7 @@ public:
     // The playlist with that identifier, the password included; none when unknown.
     std::optional<PlaylistSource> playlist(qint64 id) const;
     PlaylistListModel* playlistModel() const;
+    ChannelListModel* shownChannels() const { return m_shownChannels.get(); }
     const std::optional<PlaylistSource>& active() const;
     bool hasActive() const { return active().has_value(); }
     qint64 activeIdOrZero() const { return active() ? active()->id : 0; }
@@ -311,6 +315,7 @@ private:
     std::unique_ptr<DeviceSession> m_session;
     std::unique_ptr<DevicePlaylists> m_playlists;
     std::unique_ptr<CatalogSession> m_catalog;
+    std::unique_ptr<ChannelListModel> m_shownChannels;
 
     Phase m_phase = Phase::Booting;
     QString m_fatalMessage;

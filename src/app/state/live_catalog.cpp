@@ -200,6 +200,16 @@ ChannelList LiveCatalog::visibleChannels() const
     });
 }
 
+ChannelList LiveCatalog::allChannels() const
+{
+    const Catalog<Channel>& all = catalog();
+    auto items = std::make_shared<std::vector<const Channel*>>();
+    items->reserve(all.items().size());
+    for (const Channel& channel : all.items())
+        items->push_back(&channel);
+    return ChannelList(all, std::move(items));
+}
+
 ChannelList LiveCatalog::byIds(const QStringList& ids) const
 {
     std::vector<const Channel*> channels;

@@ -108,6 +108,9 @@ public:
     std::vector<const Category*> visibleCategories() const;
     std::vector<const Category*> hiddenCategories() const;
     ChannelList visibleChannels() const;
+    // Every channel of the catalogue in its own order, hidden and adult
+    // categories included.
+    ChannelList allChannels() const;
     ChannelList favoriteChannels() const;
     ChannelList recentChannels() const;
     ChannelList newChannels() const;

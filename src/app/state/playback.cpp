@@ -111,6 +111,28 @@ void Playback::reopenCurrent()
     m_player->open(m_current->url);
 }
 
+bool Playback::playShown(const QString& channelId)
+{
+    const Channel* channel = m_state ? m_state->live().channelById(channelId) : nullptr;
+    if (!channel)
+        return false;
+    play(PlayedChannel::of(*channel), m_state->live().visibleChannels());
+    return true;
+}
+
+bool Playback::resumeLastChannel()
+{
+    if (m_current || !m_state || !m_state->lastChannelId())
+        return false;
+    const ChannelList all = m_state->live().allChannels();
+    for (const Channel* channel : all)
+        if (channel->id() == *m_state->lastChannelId()) {
+            play(PlayedChannel::of(*channel), all);
+            return true;
+        }
+    return false;
+}
+
 void Playback::retry()
 {
     if (!m_current)

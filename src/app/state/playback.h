@@ -87,6 +87,13 @@ public:
     // Plays channel; a given list replaces the zapping list first. The current
     // channel with no message shown is not reopened.
     void play(const PlayedChannel& channel, std::optional<ChannelList> list = std::nullopt);
+    // Plays a channel of the live catalogue with the channels shown now as
+    // the zapping list; false when the catalogue has no such channel.
+    Q_INVOKABLE bool playShown(const QString& channelId);
+    // When nothing plays, plays the remembered last channel with the whole
+    // catalogue, in its own order, as the zapping list; false when nothing
+    // is remembered or the catalogue lacks it.
+    Q_INVOKABLE bool resumeLastChannel();
     // Reopens the current channel, also when no message is shown.
     Q_INVOKABLE void retry();
     // The next (+1) or previous (-1) channel of the zapping list, wrapping
