@@ -5,8 +5,10 @@
 #include "services/track_prefs.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <memory>
@@ -45,6 +47,13 @@ QVariant readProperty(MpvPlayer& player, const QString& name)
     return u"<no answer>"_s;
 }
 
+QStringList capturedLog;
+
+void captureLog(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    capturedLog.append(message);
+}
+
 } // namespace
 
 // The libmpv player against real media over loopback HTTP: opening, the
@@ -65,6 +74,7 @@ private Q_SLOTS:
     void trackPrefs_data();
     void trackPrefs();
     void disposeWhileLoadingReturnsAtOnce();
+    void diskCacheHasAFolder();
 
 private:
     std::unique_ptr<PlaybackMedia> m_media;
@@ -72,6 +82,7 @@ private:
 
 void TestMpvPlayer::initTestCase()
 {
+    QStandardPaths::setTestModeEnabled(true);
     prepareApplication();
     m_media = std::make_unique<PlaybackMedia>();
     QVERIFY2(m_media->ready(), "ffmpeg could not make the test media");
@@ -257,6 +268,24 @@ void TestMpvPlayer::disposeWhileLoadingReturnsAtOnce()
     qInfo("releasing a loading player took %lld ms on the GUI thread", elapsed);
     QCOMPARE(released.count(), 1);
     QVERIFY2(elapsed < 100, QByteArray::number(elapsed).constData());
+}
+
+// The buffer lives on disk (cache-on-disk), in the application's cache folder.
+void TestMpvPlayer::diskCacheHasAFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/mpv"_s;
+    capturedLog.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&captureLog);
+    auto player = headlessPlayer();
+    player->open(m_media->hlsUrl());
+    const bool opened = QTest::qWaitFor([&] { return player->videoWidth() > 0; }, OpenTimeout);
+    qInstallMessageHandler(previous);
+
+    QVERIFY(opened);
+    QCOMPARE(readProperty(*player, u"cache-dir"_s).toString(), folder);
+    QVERIFY(QFileInfo(folder).isDir());
+    QVERIFY2(capturedLog.filter(u"cache"_s, Qt::CaseInsensitive).isEmpty(),
+        qPrintable(capturedLog.filter(u"cache"_s, Qt::CaseInsensitive).join(u'\n')));
 }
 
 int main(int argc, char** argv)

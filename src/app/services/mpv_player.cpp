@@ -6,7 +6,10 @@
 #include "services/mpv_node.h"
 #include "services/mpv_properties.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMetaObject>
+#include <QStandardPaths>
 
 #include <array>
 #include <utility>
@@ -117,6 +120,11 @@ int trackIdOf(const mpv_event_property& property)
     return value.typeId() == QMetaType::LongLong ? value.toInt() : 0;
 }
 
+QString diskCacheFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/mpv"_s;
+}
+
 QString userAgent()
 {
     return u"Orvia/"_s + AppConfig::appVersion();
@@ -167,6 +175,12 @@ bool MpvPlayer::createCore(qint64 bufferBytes)
         if (const int status = mpv_set_property_string(core, setting.name, setting.value); status < 0)
             qCWarning(lcMpv) << "setting" << setting.name << "failed:" << mpv_error_string(status);
     }
+    // cache-on-disk needs a folder to put its file in; libmpv has none of its own.
+    const QString cacheFolder = diskCacheFolder();
+    if (QDir().mkpath(cacheFolder))
+        mpv_set_property_string(core, "cache-dir", QFile::encodeName(cacheFolder).constData());
+    else
+        qCWarning(lcMpv) << "no folder for the disk cache:" << cacheFolder;
     mpv_set_property_string(core, "demuxer-max-bytes", buffer.constData());
     mpv_set_property_string(core, "demuxer-max-back-bytes", buffer.constData());
     mpv_request_log_messages(core, "error");
