@@ -1,6 +1,7 @@
 #include "app_main.h"
 
 #include "core/logging.h"
+#include "state/playback.h"
 #include "window/orientation.h"
 
 #include <QGuiApplication>
@@ -33,6 +34,12 @@ bool startUserInterface(QQuickView& view)
     // Files in the module's subfolders import the module by name.
     view.engine()->addImportPath(QStringLiteral("qrc:/"));
     view.setResizeMode(QQuickView::SizeRootObjectToView);
+    // The live player is made first and lives until the window closes.
+    // libmpv hands the demuxers' own (ffmpeg) messages to its first instance
+    // and, once that instance is gone, prints them to stderr unfiltered,
+    // stream addresses with their credentials included; VOD players come and
+    // go after it.
+    Playback::create(view.engine(), view.engine());
     view.setSource(QUrl(QStringLiteral("qrc:/Orvia/Main.qml")));
     if (view.status() != QQuickView::Ready) {
         // The engine has already printed the QML errors themselves.
