@@ -69,7 +69,7 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
             .prefs = [this] { return prefsStore(); },
             .connectionTestLimit = dependencies.connectionTestTimeLimit,
         });
-    m_shownChannels = std::make_unique<ChannelListModel>();
+    m_shownChannels = std::make_unique<ChannelListModel>(&m_catalog->live());
     connectParts();
 }
 

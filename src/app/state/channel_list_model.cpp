@@ -2,9 +2,20 @@
 
 namespace orvia {
 
-ChannelListModel::ChannelListModel(QObject* parent)
-    : QAbstractListModel(parent)
+using namespace Qt::StringLiterals;
+
+QString categoryLine(const Category& category)
 {
+    const ParsedName& parsed = category.parsed();
+    return parsed.prefix ? *parsed.prefix + u" · "_s + parsed.name : parsed.name;
+}
+
+ChannelListModel::ChannelListModel(const LiveCatalog* catalogue, QObject* parent)
+    : QAbstractListModel(parent)
+    , m_catalogue(catalogue)
+{
+    if (catalogue)
+        connect(catalogue, &LiveCatalog::changed, this, &ChannelListModel::refreshFavorites);
 }
 
 int ChannelListModel::rowCount(const QModelIndex& parent) const
@@ -23,6 +34,20 @@ QVariant ChannelListModel::data(const QModelIndex& index, int role) const
     case NameRole:
     case Qt::DisplayRole:
         return channel.displayName().toQString();
+    case NumberRole:
+        return channel.number();
+    case QualityRole:
+        return channel.quality().toQString();
+    case LogoRole:
+        return channel.logo().toQString();
+    case InitialsRole:
+        return channel.initials();
+    case CategoryLineRole: {
+        const Category* category = m_catalogue ? m_catalogue->categoryOf(channel) : nullptr;
+        return category ? categoryLine(*category) : QString();
+    }
+    case FavoriteRole:
+        return m_catalogue && m_catalogue->isFavorite(channel);
     default:
         return {};
     }
@@ -30,7 +55,16 @@ QVariant ChannelListModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> ChannelListModel::roleNames() const
 {
-    return { { ChannelIdRole, "channelId" }, { NameRole, "name" } };
+    return {
+        { ChannelIdRole, "channelId" },
+        { NameRole, "name" },
+        { NumberRole, "number" },
+        { QualityRole, "quality" },
+        { LogoRole, "logo" },
+        { InitialsRole, "initials" },
+        { CategoryLineRole, "categoryLine" },
+        { FavoriteRole, "favorite" },
+    };
 }
 
 void ChannelListModel::setChannels(ChannelList channels)
@@ -43,6 +77,13 @@ void ChannelListModel::setChannels(ChannelList channels)
     endResetModel();
     if (countChanges)
         Q_EMIT countChanged();
+}
+
+// Views ask again only for the rows they show.
+void ChannelListModel::refreshFavorites()
+{
+    if (!m_channels.isEmpty())
+        Q_EMIT dataChanged(index(0), index(count() - 1), { FavoriteRole });
 }
 
 } // namespace orvia

@@ -3,13 +3,15 @@
 #include "state/live_catalog.h"
 
 #include <QAbstractListModel>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 namespace orvia {
 
-// A list of channels for a list view. Rows are made when the view asks for
-// them, so a list of 100 000 channels costs nothing until shown. GUI thread
-// only.
+// A list of channels for a list view, with what a channel tile shows. Rows
+// are made when the view asks for them, so a list of 100 000 channels costs
+// nothing until shown. The favourite flag follows the catalogue: a change
+// there updates the rows in place. GUI thread only.
 class ChannelListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ANONYMOUS
@@ -18,11 +20,18 @@ class ChannelListModel : public QAbstractListModel {
 public:
     enum Roles {
         ChannelIdRole = Qt::UserRole + 1,
-        NameRole,
+        NameRole, // the display name
+        NumberRole,
+        QualityRole, // the name's quality marker; empty when none
+        LogoRole, // the logo's address; empty when none
+        InitialsRole,
+        CategoryLineRole, // "group · title" of its category; empty when unknown
+        FavoriteRole,
     };
     Q_ENUM(Roles)
 
-    explicit ChannelListModel(QObject* parent = nullptr);
+    // Categories and favourites come from catalogue, which outlives the model.
+    explicit ChannelListModel(const LiveCatalog* catalogue, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -37,7 +46,13 @@ Q_SIGNALS:
     void countChanged();
 
 private:
+    void refreshFavorites();
+
+    QPointer<const LiveCatalog> m_catalogue;
     ChannelList m_channels;
 };
+
+// A category's group and title joined with " · ", the title alone without a group.
+QString categoryLine(const Category& category);
 
 } // namespace orvia
