@@ -21,10 +21,10 @@ Item {
     // Hidden or suspended only: a desktop window that merely lost the focus
     // is still being watched.
     Connections {
-        target: Qt.application
+        target: Application
 
         function onStateChanged() {
-            const state = Qt.application.state;
+            const state = Application.state;
             if (root.player && (state === Qt.ApplicationSuspended || state === Qt.ApplicationHidden))
                 root.player.pause();
         }
