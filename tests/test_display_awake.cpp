@@ -242,9 +242,9 @@ void TestDisplayAwake::init()
 
 void TestDisplayAwake::cleanup()
 {
+    m_fake.reset();
     // The process-wide instance is shared by the cases: each leaves it unheld.
     QCOMPARE(DisplayAwake::instance().holders(), 0);
-    m_fake.reset();
 }
 
 void TestDisplayAwake::holdsOnceForAllHolders_data()

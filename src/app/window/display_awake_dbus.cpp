@@ -32,10 +32,11 @@ const std::array<QString, 2> screenSaverPaths {
 
 QDBusMessage screenSaverCall(std::size_t path, const QString& method)
 {
-    return QDBusMessage::createMethodCall(screenSaverService, screenSaverPaths.at(path), screenSaverInterface, method);
+    return QDBusMessage::createMethodCall(
+        screenSaverService, screenSaverPaths.at(path), screenSaverInterface, method);
 }
 
-// The state of one want(true) … want(false) span. A release that comes while
+// Holds at most one inhibition of the screen saver. A release that comes while
 // Inhibit is still unanswered is remembered in m_wanted and settled when the
 // cookie arrives; a new hold in that window reuses the same call, so a burst
 // of holds and releases ends with at most one inhibition.
@@ -122,9 +123,10 @@ private:
     {
         QDBusMessage call = screenSaverCall(cookie.path, QStringLiteral("UnInhibit"));
         call << cookie.value;
-        auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), &m_context);
-        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &m_context,
-            [](QDBusPendingCallWatcher* answered) {
+        auto* watcher
+            = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), &m_context);
+        QObject::connect(
+            watcher, &QDBusPendingCallWatcher::finished, &m_context, [](QDBusPendingCallWatcher* answered) {
                 answered->deleteLater();
                 if (answered->isError())
                     qCWarning(lcPlatform) << "the screen saver refused to let the display sleep again:"
