@@ -9,12 +9,12 @@ namespace {
 
 class NoDisplayAwake final : public DisplayAwakeBackend {
 public:
-    void want(bool) override { }
+    void want(bool /*awake*/) override { }
 };
 
 } // namespace
 
-std::unique_ptr<DisplayAwakeBackend> makeDisplayAwakeBackend(DisplayAwakeBackend::Granted)
+std::unique_ptr<DisplayAwakeBackend> makeDisplayAwakeBackend(DisplayAwakeBackend::Granted /*granted*/)
 {
     return std::make_unique<NoDisplayAwake>();
 }
