@@ -89,7 +89,7 @@ public:
     void answerAll()
     {
         for (const QDBusMessage& call : std::exchange(m_unanswered, {}))
-            m_bus.send(call.createReply(QVariant::fromValue(issueCookie())));
+            m_bus.send(call.createReply(QVariant::fromValue(handOutCookie())));
     }
 
 public Q_SLOTS:
@@ -97,7 +97,7 @@ public Q_SLOTS:
     {
         m_inhibits.push_back({ message.path(), application, reason });
         if (!m_answerLate)
-            return issueCookie();
+            return handOutCookie();
         message.setDelayedReply(true);
         m_unanswered.push_back(message);
         return 0;
@@ -120,7 +120,7 @@ private:
         return u"fake-screensaver-%1"_s.arg(++count);
     }
 
-    uint issueCookie()
+    uint handOutCookie()
     {
         m_active.append(m_nextCookie);
         return m_nextCookie++;
