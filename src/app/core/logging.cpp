@@ -12,6 +12,7 @@ Q_LOGGING_CATEGORY(lcXtream, "orvia.xtream")
 Q_LOGGING_CATEGORY(lcKeychain, "orvia.keychain")
 Q_LOGGING_CATEGORY(lcMpv, "orvia.mpv")
 Q_LOGGING_CATEGORY(lcPrefs, "orvia.prefs")
+Q_LOGGING_CATEGORY(lcPlatform, "orvia.platform")
 
 namespace {
 
