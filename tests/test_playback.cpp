@@ -224,7 +224,20 @@ void TestPlayback::playShownZapsThroughTheShownList()
     QVERIFY(!t.playback->playShown(u"no such channel"_s));
     QCOMPARE(t.playback->currentName(), u"C"_s);
 
-    // An empty selection empties the model.
+    // A favourite changes the flag of its row in place.
+    QSignalSpy changed(shown, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(shown, &QAbstractItemModel::modelReset);
+    QVERIFY(t.h.state->toggleFavorite(all.at(1).id()));
+    QVERIFY(!changed.isEmpty());
+    QCOMPARE(reset.size(), 0);
+    QVERIFY(shown->data(shown->index(1), ChannelListModel::FavoriteRole).toBool());
+    QVERIFY(!shown->data(shown->index(0), ChannelListModel::FavoriteRole).toBool());
+    QCOMPARE(shown->data(shown->index(1), ChannelListModel::CategoryLineRole).toString(), u"TR · Haber"_s);
+
+    // Only the favourite is left in the favourites.
+    t.h.state->selectCategory(LiveCatalog::FavoritesId);
+    QCOMPARE(shown->count(), 1);
+    t.h.state->toggleFavorite(all.at(1).id());
     t.h.state->selectCategory(LiveCatalog::FavoritesId);
     QCOMPARE(shown->count(), 0);
 }

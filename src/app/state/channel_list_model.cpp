@@ -1,5 +1,7 @@
 #include "state/channel_list_model.h"
 
+#include <algorithm>
+
 namespace orvia {
 
 using namespace Qt::StringLiterals;
@@ -69,7 +71,9 @@ QHash<int, QByteArray> ChannelListModel::roleNames() const
 
 void ChannelListModel::setChannels(ChannelList channels)
 {
-    if (channels.sameStorageAs(m_channels) || (channels.isEmpty() && m_channels.isEmpty()))
+    // The records of the list held here stay alive with it, so equal
+    // addresses are the same channels.
+    if (std::ranges::equal(channels.items(), m_channels.items()))
         return;
     const bool countChanges = channels.size() != m_channels.size();
     beginResetModel();

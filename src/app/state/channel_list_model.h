@@ -39,7 +39,8 @@ public:
     int count() const { return int(m_channels.size()); }
     const ChannelList& channels() const { return m_channels; }
 
-    // The same stored list keeps the rows; any other resets the model.
+    // The same channels in the same order keep the rows; any other list
+    // resets the model.
     void setChannels(ChannelList channels);
 
 Q_SIGNALS:
