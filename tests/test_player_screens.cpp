@@ -66,6 +66,7 @@ private Q_SLOTS:
     void previewWithoutChannel();
     void previewPlaying();
     void previewFailed();
+    void playerOverThePreviewShowsThePicture();
     void overlayHidesAfterFourSeconds();
     void tapToggles();
     void tapOnHiddenCloseOnlyShows();
@@ -127,7 +128,8 @@ void TestPlayerScreens::initTestCase()
     startApplication(m_view, m_companion.baseUrl(), m_dir, m_lifecycle);
     QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
     playback()->player()->setProperty(u"ao"_s, u"null"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(state()->phase() == AppState::Phase::Ready && state()->channelCount() == 5, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        state()->phase() == AppState::Phase::Ready && state()->channelCount() == 5, 15000);
 }
 
 void TestPlayerScreens::init()
@@ -215,8 +217,8 @@ void TestPlayerScreens::previewWithoutChannel()
 
     QVERIFY(findVisible(preview, u"previewPrompt"_s));
     QCOMPARE(findItem(preview, u"previewPrompt"_s)->property("text").toString(), u"Bir kanal seç"_s);
-    for (const QString& part : { u"previewVideo"_s, u"previewSpinner"_s, u"liveBadge"_s,
-             u"fullscreenMark"_s, u"previewError"_s, u"previewTapTarget"_s })
+    for (const QString& part : { u"previewVideo"_s, u"previewSpinner"_s, u"liveBadge"_s, u"fullscreenMark"_s,
+             u"previewError"_s, u"previewTapTarget"_s })
         QVERIFY2(!findVisible(preview, part), qPrintable(part));
 
     clickCentre(preview);
@@ -279,6 +281,31 @@ void TestPlayerScreens::previewFailed()
     QTRY_COMPARE(page->property("opened").toInt(), 1);
 }
 
+void TestPlayerScreens::playerOverThePreviewShowsThePicture()
+{
+    openPage(previewPage);
+    QQuickItem* preview = findItem(topPage(), u"preview"_s);
+    play(u"Kanal 1"_s);
+    waitForPicture();
+    const QRect frame = sceneRect(preview).adjusted(60, 60, -60, -60);
+    QTRY_VERIFY_WITH_TIMEOUT(litPixels(m_view->grabWindow(), frame) > 20000, PlayTimeout);
+
+    // One view moves up to the player: libmpv takes one render context per
+    // player, and a second view would stay black.
+    openPlayer();
+    const QRect besideThePreview(700, 420, 400, 300);
+    QTRY_VERIFY_WITH_TIMEOUT(litPixels(m_view->grabWindow(), besideThePreview) > 20000, PlayTimeout);
+
+    // And back down to the preview, with the stream still running.
+    const int before = depth();
+    sendKey(m_view.get(), Qt::Key_Escape, false);
+    QTRY_COMPARE(depth(), before - 1);
+    QTRY_VERIFY(!navigation()->property("busy").toBool());
+    QImage first;
+    QTRY_VERIFY_WITH_TIMEOUT(litPixels(first = m_view->grabWindow(), frame) > 20000, PlayTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(m_view->grabWindow().copy(frame) != first.copy(frame), PlayTimeout);
+}
+
 // ---- Player screen ------------------------------------------------------------
 
 void TestPlayerScreens::overlayHidesAfterFourSeconds()
@@ -292,8 +319,8 @@ void TestPlayerScreens::overlayHidesAfterFourSeconds()
     QCOMPARE(onTop(u"playerChannelName"_s)->property("text").toString(), u"Kanal 1"_s);
     QVERIFY(onTop(u"programmeSlot"_s)->isAncestorOf(onTop(u"playerChannelName"_s)));
     QImage shot;
-    QTRY_VERIFY_WITH_TIMEOUT(litPixels(shot = m_view->grabWindow(), QRect(300, 300, 600, 300)) > 10000,
-        PlayTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        litPixels(shot = m_view->grabWindow(), QRect(300, 300, 600, 300)) > 10000, PlayTimeout);
     QVERIFY(saveScreenshot(shot, u"player_overlay.png"_s));
 
     m_clock->advance(PlayerOverlay::HideDelay - 1ms);
@@ -476,7 +503,8 @@ void TestPlayerScreens::tracksSheet()
     QObject* popup = topPage()->findChild<QObject*>(u"tracksSheet"_s);
     QTRY_VERIFY(popup->property("opened").toBool());
     for (TrackChoices* choices : popup->findChildren<TrackChoices*>())
-        new QAbstractItemModelTester(choices, QAbstractItemModelTester::FailureReportingMode::QtTest, choices);
+        new QAbstractItemModelTester(
+            choices, QAbstractItemModelTester::FailureReportingMode::QtTest, choices);
     // The hide timer waits for the sheet.
     m_clock->advance(10s);
     QVERIFY(overlayShown());

@@ -24,9 +24,15 @@ FocusScope {
         event.accepted = overlay.handleKey(event.key, event.isAutoRepeat);
     }
 
-    StackView.onActivating: overlay.enter()
+    StackView.onActivating: {
+        LiveVideo.take(videoSlot);
+        overlay.enter();
+    }
     StackView.onActivated: root.forceActiveFocus()
-    StackView.onDeactivating: overlay.leave()
+    StackView.onDeactivating: {
+        overlay.leave();
+        LiveVideo.release(videoSlot);
+    }
 
     PlayerOverlay {
         id: overlay
@@ -41,10 +47,13 @@ FocusScope {
         color: Theme.videoBackground
     }
 
-    VideoView {
+    // Takes the shared live view from the preview below while on top, and
+    // gives it back when it closes.
+    Item {
+        id: videoSlot
         objectName: "playerVideo"
         anchors.fill: parent
-        player: Playback.player
+        Component.onDestruction: LiveVideo.release(videoSlot)
     }
 
     // Taps and vertical swipes anywhere; the controls above take their own
@@ -94,7 +103,7 @@ FocusScope {
         objectName: "playerError"
         anchors.centerIn: parent
         width: Math.min(560, parent.width - 48)
-        visible: Playback.error.length > 0
+        visible: Playback.hasCurrent && Playback.error.length > 0
         spacing: 12
 
         OrviaText {
@@ -122,7 +131,8 @@ FocusScope {
         objectName: "playerOverlay"
         anchors.fill: parent
         opacity: overlay.overlayVisible ? 1 : 0
-        visible: overlayLayer.opacity > 0
+        // Shown at once when told to, before the fade's first frame.
+        visible: overlay.overlayVisible || overlayLayer.opacity > 0
         enabled: overlay.overlayVisible
         onEnabledChanged: {
             if (!overlayLayer.enabled && !tracksSheet.opened)
@@ -251,7 +261,11 @@ FocusScope {
     TracksSheet {
         id: tracksSheet
         player: Playback.player
-        onClosed: overlay.endTracks()
+        onClosed: {
+            // The keys are the screen's again.
+            root.forceActiveFocus();
+            overlay.endTracks();
+        }
     }
 
     // An icon button over the picture: white, never dimmed while the

@@ -27,7 +27,8 @@ class Playback;
 class PlayerOverlay : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(orvia::Playback* playback READ playback WRITE setPlayback NOTIFY playbackChanged REQUIRED FINAL)
+    Q_PROPERTY(
+        orvia::Playback* playback READ playback WRITE setPlayback NOTIFY playbackChanged REQUIRED FINAL)
     Q_PROPERTY(orvia::AppState* state READ state WRITE setState NOTIFY stateChanged REQUIRED FINAL)
     Q_PROPERTY(bool overlayVisible READ overlayVisible NOTIFY overlayVisibleChanged FINAL)
 

@@ -27,11 +27,14 @@ Item {
         color: Theme.videoBackground
     }
 
-    VideoView {
+    // Holds the shared live view while the preview exists.
+    Item {
+        id: videoSlot
         objectName: "previewVideo"
         anchors.fill: parent
         visible: Playback.hasCurrent
-        player: Playback.player
+        Component.onCompleted: LiveVideo.take(videoSlot)
+        Component.onDestruction: LiveVideo.release(videoSlot)
     }
 
     OrviaText {
@@ -125,12 +128,12 @@ Item {
         objectName: "previewError"
         anchors.centerIn: parent
         width: parent.width - 32
-        visible: Playback.error.length > 0
+        visible: Playback.hasCurrent && Playback.error.length > 0
         spacing: 8
 
         Icon {
             anchors.horizontalCenter: parent.horizontalCenter
-            name: "signal_cellular_alt_1_bar"
+            name: "signal_wifi_bad"
             size: Theme.videoProblemIconSize
             color: Theme.secondaryText
         }
