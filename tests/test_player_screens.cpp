@@ -18,6 +18,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
@@ -539,8 +540,19 @@ void TestPlayerScreens::tracksSheet()
     QTRY_VERIFY(!popup->property("enter").value<QObject*>()->property("running").toBool());
     shoot(u"tracks_sheet.png"_s);
 
+    TrackChoices* audioChoices = nullptr;
+    for (TrackChoices* choices : popup->findChildren<TrackChoices*>())
+        if (choices->kind() == TrackChoices::Kind::Audio)
+            audioChoices = choices;
+    QVERIFY(audioChoices);
+    QSignalSpy resets(audioChoices, &QAbstractItemModel::modelReset);
+    QSignalSpy marks(audioChoices, &QAbstractItemModel::dataChanged);
     clickCentre(tur);
     QTRY_COMPARE_WITH_TIMEOUT(player->selectedAudio(), 2, PlayTimeout);
+    // The marks move in place: the old and the new choice.
+    QCOMPARE(resets.size(), 0);
+    QCOMPARE(marks.size(), 2);
+    QCOMPARE(marks.at(0).at(2).value<QList<int>>(), QList<int> { TrackChoices::SelectedRole });
     QTRY_VERIFY(!popup->property("visible").toBool());
     // Closing the sheet restarts the hide timer.
     QVERIFY(overlayShown());
@@ -569,6 +581,11 @@ void TestPlayerScreens::tracksAnnouncedLate()
     playback()->stop();
     MpvPlayer* player = playback()->player();
     QTRY_VERIFY_WITH_TIMEOUT(player->audioTracks().isEmpty(), PlayTimeout);
+    // Without a current channel zapping does nothing, to the overlay neither.
+    hideOverlay();
+    sendKey(m_view.get(), Qt::Key_Down, false);
+    QVERIFY(!playback()->hasCurrent());
+    QVERIFY(!overlayShown());
 
     sendKey(m_view.get(), Qt::Key_Menu, false);
     QObject* popup = topPage()->findChild<QObject*>(u"tracksSheet"_s);

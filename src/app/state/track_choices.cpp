@@ -57,6 +57,10 @@ void TrackChoices::rebuild()
         for (const MpvTrack& track : tracks)
             rows.append({ track.id, trackLabel(track.id, track.language, track.title) });
     }
+    if (rows == m_rows) {
+        followSelection();
+        return;
+    }
     const int before = count();
     beginResetModel();
     m_rows = std::move(rows);

@@ -16,8 +16,8 @@ class MpvPlayer;
 
 // The audio or the subtitle tracks a player offers to choose from, in the
 // player's order, with the selected one marked: for subtitles "Kapalı" (no
-// subtitles) first. It follows the player: a new track list resets the rows,
-// a new selection changes the marks in place. GUI thread only.
+// subtitles) first. It follows the player: other rows reset the model, a new
+// selection changes the marks in place (a focused row stays). GUI thread only.
 class TrackChoices : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -60,6 +60,8 @@ private:
     struct Row {
         int trackId = 0;
         QString label;
+
+        friend bool operator==(const Row&, const Row&) = default;
     };
 
     void rebuild();

@@ -12,8 +12,7 @@ QtObject {
     id: root
 
     // Made on the first take(), by address: a singleton of this module that
-    // named one of its types would depend on itself. Owned by the singleton,
-    // so no holder's end takes it along.
+    // named one of its types would depend on itself.
     property Item view: null
     // Holders, the one showing the view last.
     property list<Item> holders
@@ -21,8 +20,10 @@ QtObject {
     // slot shows the view, filling it, until release(slot) or its end.
     function take(slot: Item) {
         if (!root.view) {
+            // Kept by the window's content item, so no holder's end takes it along.
+            const owner = slot.Window.contentItem ? slot.Window.contentItem : slot;
             const component = Qt.createComponent("VideoView.qml");
-            root.view = component.createObject(root, {
+            root.view = component.createObject(owner, {
                 objectName: "liveVideo",
                 player: Playback.player
             });
