@@ -450,6 +450,12 @@ void TestPlayerScreens::heldEnterTogglesOnce()
     QVERIFY(overlayShown());
     sendKey(m_view.get(), Qt::Key_Left, false);
     QVERIFY(overlayShown());
+    // A click on a control leaves Enter with the screen.
+    clickCentre(onTop(u"nextButton"_s));
+    QCOMPARE(playback()->currentName(), u"Kanal 2"_s);
+    sendKey(m_view.get(), Qt::Key_Return, false);
+    QVERIFY(!overlayShown());
+    QCOMPARE(playback()->currentName(), u"Kanal 2"_s);
 }
 
 void TestPlayerScreens::escapeClosesOnceAndLeavesFullScreen()

@@ -269,9 +269,11 @@ FocusScope {
     }
 
     // An icon button over the picture: white, never dimmed while the
-    // overlay fades out disabled.
+    // overlay fades out disabled. Reached with Tab, but a click leaves the
+    // keyboard focus with the screen, so Enter still toggles the overlay.
     component PlayerButton: IconButton {
         iconColor: Theme.onVideo
         opacity: 1
+        focusPolicy: Qt.TabFocus
     }
 }
