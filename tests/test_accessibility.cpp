@@ -68,6 +68,7 @@ private Q_SLOTS:
     void firstRunScreen_data();
     void firstRunScreen();
     void playlistsScreen();
+    void playerScreen();
 
 private:
     AppState* state() const { return AppState::create(nullptr, nullptr); }
@@ -271,6 +272,40 @@ void TestAccessibility::playlistsScreen()
     QVERIFY2(find(nodes, u"push button"_s, u"Sil"_s), qPrintable(tree));
     QTest::keyClick(m_view.get(), Qt::Key_Escape);
     QTRY_VERIFY(!findText(m_view->contentItem(), u"Playlist silinsin mi?"_s));
+}
+
+void TestAccessibility::playerScreen()
+{
+    QQuickItem* stack = navigation();
+    QQmlExpression pop(
+        qmlContext(stack), stack, u"{ while (depth > 1) pop(undefined, StackView.Immediate); }"_s);
+    pop.evaluate();
+    pushPage(stack, u"\"qrc:/Orvia/screens/PlayerScreen.qml\""_s, 2);
+
+    QList<Node> nodes = readTree();
+    QVERIFY(!nodes.isEmpty());
+    QString tree = describe(nodes);
+    for (const QString& button : { u"Kapat"_s, u"Önceki kanal"_s, u"Sonraki kanal"_s, u"Ses ve altyazı"_s })
+        QVERIFY2(find(nodes, u"push button"_s, button), qPrintable(button + u" is missing:\n"_s + tree));
+    verifyEveryControlNamed(nodes);
+
+    // The tracks sheet of a player without a stream.
+    QQuickItem* page = stack->property("currentItem").value<QQuickItem*>();
+    clickCentre(findItem(page, u"tracksButton"_s));
+    QObject* sheet = page->findChild<QObject*>(u"tracksSheet"_s);
+    QVERIFY(sheet);
+    QTRY_VERIFY(sheet->property("opened").toBool());
+    nodes = readTree();
+    tree = describe(nodes);
+    QVERIFY2(find(nodes, u"heading"_s, u"Ses"_s), qPrintable(tree));
+    QVERIFY2(find(nodes, u"heading"_s, u"Altyazı"_s), qPrintable(tree));
+    QVERIFY2(find(nodes, u"push button"_s, u"Tek ses parçası"_s), qPrintable(tree));
+    QVERIFY2(find(nodes, u"push button"_s, u"Kapalı"_s), qPrintable(tree));
+    verifyEveryControlNamed(nodes);
+    QTest::keyClick(m_view.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!sheet->property("visible").toBool());
+    QTest::keyClick(m_view.get(), Qt::Key_Escape);
+    QTRY_COMPARE(stack->property("depth").toInt(), 1);
 }
 
 // Starts the program again under the runner, which sets ORVIA_TEST_ATSPI.

@@ -9,7 +9,7 @@ QtObject {
     readonly property color inkOnAccent: "#18181B"
     // Page background, top bars.
     readonly property color pageBackground: "#0B0B0F"
-    // Navigation rail, bottom bar, library sheet background.
+    // Navigation rail, bottom bar, library and tracks sheet backgrounds.
     readonly property color navigationSurface: "#111117"
     // Cards, chips, text field fill, dialogs, bottom sheets.
     readonly property color cardSurface: "#15151C"
@@ -107,4 +107,23 @@ QtObject {
     readonly property real subtitleLineHeight: 1.4
     readonly property real subtitleSidePadding: 16
     readonly property real subtitleBottomMargin: 24
+
+    // Live video: the frame around the picture, what is drawn over it.
+    readonly property color videoBackground: "#000000"
+    // Text and icons over the picture.
+    readonly property color onVideo: "#FFFFFF"
+    // The full-screen mark of the preview: white at 70 %.
+    readonly property color onVideoDim: Qt.rgba(1, 1, 1, 0.7)
+    // The player's bars fade from these into the picture.
+    readonly property color playerTopScrim: "#CC000000"
+    readonly property color playerBottomScrim: "#E6000000"
+    // The embedded preview's corners.
+    readonly property real radiusPreview: 14
+    // The "CANLI" badge: white extra-bold type on the live red.
+    readonly property real radiusLiveBadge: 5
+    readonly property font liveBadge: Qt.font({ pixelSize: 11, weight: 800 })
+    readonly property color liveBadgeText: "#FFFFFF"
+    // Indicators and icons in the middle of the picture.
+    readonly property real videoSpinnerSize: 36
+    readonly property real videoProblemIconSize: 32
 }
