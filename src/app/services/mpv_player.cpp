@@ -64,6 +64,9 @@ constexpr std::array Settings {
     // offset, and the renderer passing BLOCK_FOR_TARGET_TIME = 0, a render
     // costs about half a millisecond.
     Setting { "video-timing-offset", "0" },
+    // libmpv hands an address it cannot open to yt-dlp, an outside program,
+    // and provider addresses carry the account's credentials.
+    Setting { "ytdl", "no" },
 };
 
 struct Observation {
