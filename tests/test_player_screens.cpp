@@ -79,6 +79,7 @@ private Q_SLOTS:
     void failedChannelRetriesWithEnter();
     void tracksSheet();
     void tracksAnnouncedLate();
+    void homeChannelTapPlaysThenOpensThePlayer();
 
 private:
     AppState* state() const { return AppState::create(nullptr, nullptr); }
@@ -614,6 +615,32 @@ void TestPlayerScreens::tracksAnnouncedLate()
     QVERIFY(popup->property("opened").toBool());
     QMetaObject::invokeMethod(popup, "close");
     QTRY_VERIFY(!popup->property("visible").toBool());
+}
+
+// ---- Home page ------------------------------------------------------------------
+
+// The page that stands in for the home shell: its channel list under the
+// preview. The first tap plays, the second opens the full-screen player.
+void TestPlayerScreens::homeChannelTapPlaysThenOpensThePlayer()
+{
+    QQuickItem* home = findItem(topPage(), u"homeScreen"_s);
+    QVERIFY(home);
+    state()->selectCategory(LiveCatalog::AllId);
+    QQuickItem* list = findItem(home, u"channelList"_s);
+    QTRY_COMPARE(list->property("count").toInt(), 5);
+    QQuickItem* row = findText(list, u"Kanal 2"_s);
+    QVERIFY(row);
+
+    clickCentre(row);
+    QTRY_COMPARE(playback()->currentName(), u"Kanal 2"_s);
+    QCOMPARE(state()->lastChannelIdText(), playback()->currentId());
+    waitForPicture();
+    QTRY_VERIFY(litPixels(m_view->grabWindow(), sceneRect(findItem(home, u"previewPlayer"_s))) > 1000);
+    shoot(u"home_placeholder_playing.png"_s);
+
+    clickCentre(row);
+    QTRY_COMPARE(topPage()->objectName(), u"playerScreen"_s);
+    QCOMPARE(playback()->currentName(), u"Kanal 2"_s);
 }
 
 ORVIA_WINDOW_TEST_MAIN(TestPlayerScreens)
