@@ -21,6 +21,7 @@ using namespace orvia;
 using namespace Qt::StringLiterals;
 using orvia::testing::clickCentre;
 using orvia::testing::findItem;
+using orvia::testing::findText;
 using orvia::testing::saveScreenshot;
 using orvia::testing::sceneCentre;
 using orvia::testing::sceneRect;
@@ -72,6 +73,7 @@ private Q_SLOTS:
     void confirmDialogAnswersOnce_data();
     void confirmDialogAnswersOnce();
     void menuEntryChosenOnKeyDown();
+    void itemMenuAsPopupAndSheet();
     void bottomSheetSitsAtTheBottom_data();
     void bottomSheetSitsAtTheBottom();
     void iconsAreSingleGlyphs_data();
@@ -700,6 +702,52 @@ void TestWidgets::menuEntryChosenOnKeyDown()
     QTRY_VERIFY(!menu->property("visible").toBool());
     QCOMPARE(removals.count(), 1);
     QCOMPARE(favourites.count(), 0);
+}
+
+// The pop-up at the pointer has no title; the sheet has title and subtitle
+// and runs the chosen action once it has closed; dismissing runs nothing.
+void TestWidgets::itemMenuAsPopupAndSheet()
+{
+    QObject* menu = m_view->rootObject()->findChild<QObject*>(QStringLiteral("channelMenu"));
+    QVERIFY(menu);
+    QObject* popup = menu->findChild<QObject*>(QStringLiteral("itemMenuPopup"));
+    QObject* sheet = menu->findChild<QObject*>(QStringLiteral("itemMenuSheet"));
+    QVERIFY(popup && sheet);
+    QQuickItem* anchor = item(QStringLiteral("menuButton"));
+
+    QMetaObject::invokeMethod(
+        menu, "popupAt", Q_ARG(QQuickItem*, anchor), Q_ARG(double, 10), Q_ARG(double, 5));
+    QTRY_VERIFY(popup->property("opened").toBool());
+    QQuickItem* popupContent = popup->property("contentItem").value<QQuickItem*>();
+    QVERIFY(!findText(popupContent, QStringLiteral("Trt 1")));
+    QVERIFY2(!findText(popupContent, QStringLiteral("Favorilere ekle")), "a hidden action is left out");
+    QQuickItem* remove = findText(popupContent, QStringLiteral("Son izlenenlerden kaldır"));
+    QVERIFY(remove);
+    const QPointF at = anchor->mapToScene(QPointF(10, 5));
+    const QPointF popupAt = popup->property("contentItem").value<QQuickItem*>()->mapToScene(QPointF(0, 0));
+    QVERIFY2(QLineF(at, popupAt).length() < 24, "the pop-up opens at the pointer");
+    clickCentre(remove);
+    QTRY_COMPARE(menu->property("removed").toInt(), 1);
+    QTRY_VERIFY(!popup->property("visible").toBool());
+
+    QMetaObject::invokeMethod(menu, "openSheet");
+    QTRY_VERIFY(sheet->property("opened").toBool());
+    QQuickItem* sheetContent = sheet->property("contentItem").value<QQuickItem*>();
+    QVERIFY(findText(sheetContent, QStringLiteral("Trt 1")));
+    QVERIFY(findText(sheetContent, QStringLiteral("TR · Ulusal")));
+    QVERIFY(saveScreenshot(m_view->grabWindow(), QStringLiteral("widgets_item_menu_sheet.png")));
+    QTest::keyClick(m_view.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!sheet->property("visible").toBool());
+    QCOMPARE(menu->property("watched").toInt(), 0);
+
+    QMetaObject::invokeMethod(menu, "openSheet");
+    QTRY_VERIFY(sheet->property("opened").toBool());
+    QQuickItem* watch = findText(sheet->property("contentItem").value<QQuickItem*>(), QStringLiteral("İzle"));
+    QVERIFY(watch);
+    clickCentre(watch);
+    QTRY_COMPARE(menu->property("watched").toInt(), 1);
+    QVERIFY(!sheet->property("visible").toBool());
+    QCOMPARE(menu->property("removed").toInt(), 1);
 }
 
 void TestWidgets::bottomSheetSitsAtTheBottom_data()

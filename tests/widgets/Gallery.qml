@@ -275,6 +275,34 @@ Rectangle {
         }
     }
 
+    ItemMenu {
+        id: channelMenu
+        objectName: "channelMenu"
+
+        property int watched: 0
+        property int removed: 0
+
+        title: "Trt 1"
+        subtitle: "TR · Ulusal"
+
+        MenuAction {
+            iconName: "play_arrow"
+            label: "İzle"
+            onSelected: channelMenu.watched += 1
+        }
+        MenuAction {
+            iconName: "star"
+            label: "Favorilere ekle"
+            shown: false
+        }
+        MenuAction {
+            iconName: "history_toggle_off"
+            label: "Son izlenenlerden kaldır"
+            destructive: true
+            onSelected: channelMenu.removed += 1
+        }
+    }
+
     OrviaMenu {
         id: itemMenu
         objectName: "itemMenu"

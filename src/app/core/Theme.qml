@@ -91,6 +91,8 @@ QtObject {
     readonly property font bodyRelaxed: Qt.font({ pixelSize: 15 })
     // Card titles.
     readonly property font titleCard: Qt.font({ pixelSize: 18 })
+    // The title of an item menu's sheet.
+    readonly property font menuTitle: Qt.font({ pixelSize: 17 })
     // Dialog and problem titles.
     readonly property font titleDialog: Qt.font({ pixelSize: 19 })
     // Top bar titles.

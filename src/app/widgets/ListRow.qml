@@ -14,6 +14,8 @@ ButtonBase {
     property string title
     property string subtitle
     property color subtitleColor: Theme.secondaryText
+    property color titleColor: Theme.primaryText
+    property int titleWeight: 500
     property bool selected: false
 
     text: root.title
@@ -44,9 +46,9 @@ ButtonBase {
                 Accessible.ignored: true
                 Layout.fillWidth: true
                 text: root.title
-                color: Theme.primaryText
+                color: root.titleColor
                 font.pixelSize: Theme.bodyRelaxed.pixelSize
-                font.weight: 500
+                font.weight: root.titleWeight
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
