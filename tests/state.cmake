@@ -4,6 +4,9 @@ orvia_add_test(live_catalog SOURCES test_live_catalog.cpp LIBS orvia_test_suppor
 orvia_add_test(change_notifier SOURCES test_change_notifier.cpp)
 orvia_add_test(app_state_boot SOURCES test_app_state_boot.cpp state_fixtures.h state_harness.h
     LIBS orvia_test_support)
+# The live screen's search and selection flows over a booted state.
+orvia_add_test(live_flows SOURCES test_live_flows.cpp state_fixtures.h state_harness.h
+    LIBS orvia_test_support)
 # Secure-store reads that finish after the state is gone and local writes that
 # fail after the service accepted a change.
 orvia_add_test(app_state_storage SOURCES test_app_state_storage.cpp state_fixtures.h state_harness.h

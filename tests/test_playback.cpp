@@ -28,7 +28,7 @@ private Q_SLOTS:
     void pictureClearsTheMessage();
     void expiredListSaysSo();
     void otherPlaylistStopsPlayback();
-    void playShownZapsThroughTheShownList();
+    void playFromZapsThroughThatList();
     void resumeLastChannel();
 
 private:
@@ -210,7 +210,7 @@ void TestPlayback::otherPlaylistStopsPlayback()
     QVERIFY(!t.playback->step(+1));
 }
 
-void TestPlayback::playShownZapsThroughTheShownList()
+void TestPlayback::playFromZapsThroughThatList()
 {
     PlaybackHarness t(*m_media, { u"A"_s, u"B"_s, u"C"_s });
     const ChannelList all = t.all();
@@ -218,10 +218,10 @@ void TestPlayback::playShownZapsThroughTheShownList()
     QCOMPARE(shown->count(), 3);
     QCOMPARE(shown->data(shown->index(1), ChannelListModel::NameRole).toString(), u"B"_s);
 
-    QVERIFY(t.playback->playShown(all.at(2).id()));
+    QVERIFY(t.playback->playFrom(all.at(2).id(), shown));
     QCOMPARE(t.playback->currentName(), u"C"_s);
     QCOMPARE(t.playback->list().ids(), all.ids());
-    QVERIFY(!t.playback->playShown(u"no such channel"_s));
+    QVERIFY(!t.playback->playFrom(u"no such channel"_s, shown));
     QCOMPARE(t.playback->currentName(), u"C"_s);
 
     // A favourite changes the flag of its row in place.

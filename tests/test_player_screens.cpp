@@ -126,7 +126,7 @@ void TestPlayerScreens::initTestCase()
     m_lists.on("GET", "/live.m3u", { .body = list });
     m_companion.setPlaylists({ playlistJson(1, u"Liste"_s, m_lists.url(u"/live.m3u"_s).toString()) });
 
-    PlayerOverlay::setSharedClock(m_clock);
+    Clock::setForFlows(m_clock);
     startApplication(m_view, m_companion.baseUrl(), m_dir, m_lifecycle);
     QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
     playback()->player()->setProperty(u"ao"_s, u"null"_s);

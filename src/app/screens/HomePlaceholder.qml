@@ -25,7 +25,7 @@ Rectangle {
         if (Playback.currentId === channelId)
             root.openFullscreen();
         else
-            Playback.playShown(channelId);
+            Playback.playFrom(channelId, AppState.shownChannels);
     }
 
     function resumeOnce() {

@@ -46,4 +46,24 @@ std::shared_ptr<Clock> Clock::system()
     return clock;
 }
 
+namespace {
+
+std::shared_ptr<Clock>& flowClock()
+{
+    static std::shared_ptr<Clock> clock;
+    return clock;
+}
+
+} // namespace
+
+std::shared_ptr<Clock> Clock::forFlows()
+{
+    return flowClock() ? flowClock() : system();
+}
+
+void Clock::setForFlows(std::shared_ptr<Clock> clock)
+{
+    flowClock() = std::move(clock);
+}
+
 } // namespace orvia

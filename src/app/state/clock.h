@@ -41,6 +41,10 @@ public:
 
     // The real clock and Qt timers, shared by everything that needs no other.
     static std::shared_ptr<Clock> system();
+    // The clock of the flows QML makes (the player overlay, the live search):
+    // the system clock unless a test set another before the first screen.
+    static std::shared_ptr<Clock> forFlows();
+    static void setForFlows(std::shared_ptr<Clock> clock);
 };
 
 } // namespace orvia

@@ -41,6 +41,14 @@ public:
     auto begin() const { return items().begin(); }
     auto end() const { return items().end(); }
     QStringList ids() const;
+    // The first n channels (all of them when there are fewer).
+    ChannelList first(qsizetype n) const
+    {
+        if (n >= size())
+            return *this;
+        auto items = std::make_shared<std::vector<const Channel*>>(m_items->begin(), m_items->begin() + n);
+        return ChannelList(m_owner, std::move(items));
+    }
     // Whether both hand out the very same stored list (a cached A-to-Z list).
     bool sameStorageAs(const ChannelList& other) const { return m_items && m_items == other.m_items; }
 

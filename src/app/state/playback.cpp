@@ -111,13 +111,17 @@ void Playback::reopenCurrent()
     m_player->open(m_current->url);
 }
 
-bool Playback::playShown(const QString& channelId)
+bool Playback::playFrom(const QString& channelId, ChannelListModel* list)
 {
-    const Channel* channel = m_state ? m_state->live().channelById(channelId) : nullptr;
-    if (!channel)
+    if (!list)
         return false;
-    play(PlayedChannel::of(*channel), m_state->live().visibleChannels());
-    return true;
+    const ChannelList& channels = list->channels();
+    for (const Channel* channel : channels)
+        if (channel->id() == channelId) {
+            play(PlayedChannel::of(*channel), channels);
+            return true;
+        }
+    return false;
 }
 
 bool Playback::resumeLastChannel()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/change_notifier.h"
+#include "state/channel_list_model.h"
 #include "state/clock.h"
 #include "state/live_catalog.h"
 
@@ -87,9 +88,9 @@ public:
     // Plays channel; a given list replaces the zapping list first. The current
     // channel with no message shown is not reopened.
     void play(const PlayedChannel& channel, std::optional<ChannelList> list = std::nullopt);
-    // Plays a channel of the live catalogue with the channels shown now as
-    // the zapping list; false when the catalogue has no such channel.
-    Q_INVOKABLE bool playShown(const QString& channelId);
+    // Plays a channel of a list a screen shows, with that list as the
+    // zapping list; false when the list has no such channel.
+    Q_INVOKABLE bool playFrom(const QString& channelId, orvia::ChannelListModel* list);
     // When nothing plays, plays the remembered last channel with the whole
     // catalogue, in its own order, as the zapping list; false when nothing
     // is remembered or the catalogue lacks it.

@@ -10,18 +10,8 @@
 
 namespace orvia {
 
-namespace {
-
-std::shared_ptr<Clock>& sharedClock()
-{
-    static std::shared_ptr<Clock> clock;
-    return clock;
-}
-
-} // namespace
-
 PlayerOverlay::PlayerOverlay(QObject* parent)
-    : PlayerOverlay(sharedClock(), parent)
+    : PlayerOverlay(Clock::forFlows(), parent)
 {
 }
 
@@ -35,11 +25,6 @@ PlayerOverlay::PlayerOverlay(std::shared_ptr<Clock> clock, QObject* parent)
 PlayerOverlay::~PlayerOverlay()
 {
     leave();
-}
-
-void PlayerOverlay::setSharedClock(std::shared_ptr<Clock> clock)
-{
-    sharedClock() = std::move(clock);
 }
 
 void PlayerOverlay::setPlayback(Playback* playback)

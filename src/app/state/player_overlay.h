@@ -37,15 +37,11 @@ public:
     // A vertical swipe zaps only when it is longer than this, in logical pixels.
     static constexpr double SwipeDistance = 60;
 
-    // On the shared clock (the real one unless a test set another).
+    // On Clock::forFlows().
     explicit PlayerOverlay(QObject* parent = nullptr);
     PlayerOverlay(std::shared_ptr<Clock> clock, QObject* parent);
     // Leaves full screen when the screen went without leave().
     ~PlayerOverlay() override;
-
-    // The clock that overlays made from QML use; for tests, before the first
-    // screen opens.
-    static void setSharedClock(std::shared_ptr<Clock> clock);
 
     Playback* playback() const { return m_playback; }
     void setPlayback(Playback* playback);
