@@ -225,20 +225,19 @@ void TestAccessibility::playlistsScreen()
     m_companion.setPlaylists({ playlistJson(11, u"Ev listesi"_s, m_lists.url(u"/a.m3u").toString()) });
     m_view->resize(1280, 800);
     awaitTask(state()->runBoot());
-    QTRY_COMPARE(gateScreen(), u"homeScreen"_s);
+    QTRY_COMPARE(gateScreen(), u"liveScreen"_s);
 
     QList<Node> nodes = readTree();
     QVERIFY(!nodes.isEmpty());
     QString tree = describe(nodes);
-    QVERIFY2(find(nodes, u"label"_s, u"Ev listesi"_s), qPrintable(tree));
-    QVERIFY2(find(nodes, u"label"_s, u"2 kanal"_s), qPrintable(tree));
-    QVERIFY2(find(nodes, u"push button"_s, u"Playlistleri yönet"_s), qPrintable(tree));
-    const Node* test = find(nodes, u"push button"_s, u"Bağlantıyı test et"_s);
-    QVERIFY2(test, qPrintable(tree));
-    QCOMPARE(test->description, u"Sağlayıcıya ulaşılıyor mu, ne kadar hızlı yanıt veriyor?"_s);
+    QVERIFY2(find(nodes, u"label"_s, u"Kategoriler"_s), qPrintable(tree));
+    QVERIFY2(find(nodes, u"push button"_s, u"Playlistler"_s), qPrintable(tree));
+    const Node* search = find(nodes, u"text"_s, u"Kanal ara"_s);
+    QVERIFY2(search, qPrintable(tree));
+    QCOMPARE(search->description, u"2 kanalda ara"_s);
     verifyEveryControlNamed(nodes);
 
-    QQuickItem* manage = findItem(m_view->rootObject(), u"managePlaylistsButton"_s);
+    QQuickItem* manage = findItem(m_view->rootObject(), u"playlistsButton"_s);
     QVERIFY(manage);
     clickCentre(manage);
     QTRY_COMPARE(navigation()->property("depth").toInt(), 2);

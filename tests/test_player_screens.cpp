@@ -79,7 +79,7 @@ private Q_SLOTS:
     void failedChannelRetriesWithEnter();
     void tracksSheet();
     void tracksAnnouncedLate();
-    void homeChannelTapPlaysThenOpensThePlayer();
+    void liveChannelTapPlaysThenOpensThePlayer();
 
 private:
     AppState* state() const { return AppState::create(nullptr, nullptr); }
@@ -617,13 +617,13 @@ void TestPlayerScreens::tracksAnnouncedLate()
     QTRY_VERIFY(!popup->property("visible").toBool());
 }
 
-// ---- Home page ------------------------------------------------------------------
+// ---- The live screen ------------------------------------------------------------
 
-// The page that stands in for the home shell: its channel list under the
-// preview. The first tap plays, the second opens the full-screen player.
-void TestPlayerScreens::homeChannelTapPlaysThenOpensThePlayer()
+// The first tap on a channel of the live screen plays it in the preview, the
+// second opens the full-screen player.
+void TestPlayerScreens::liveChannelTapPlaysThenOpensThePlayer()
 {
-    QQuickItem* home = findItem(topPage(), u"homeScreen"_s);
+    QQuickItem* home = findItem(topPage(), u"liveScreen"_s);
     QVERIFY(home);
     state()->selectCategory(LiveCatalog::AllId);
     QQuickItem* list = findItem(home, u"channelList"_s);
@@ -636,7 +636,7 @@ void TestPlayerScreens::homeChannelTapPlaysThenOpensThePlayer()
     QCOMPARE(state()->lastChannelIdText(), playback()->currentId());
     waitForPicture();
     QTRY_VERIFY(litPixels(m_view->grabWindow(), sceneRect(findItem(home, u"previewPlayer"_s))) > 1000);
-    shoot(u"home_placeholder_playing.png"_s);
+    shoot(u"live_screen_playing.png"_s);
 
     clickCentre(row);
     QTRY_COMPARE(topPage()->objectName(), u"playerScreen"_s);

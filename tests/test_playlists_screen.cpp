@@ -204,8 +204,8 @@ void TestPlaylistsScreen::reset(const QList<QJsonObject>& playlists, int width)
 
 void TestPlaylistsScreen::openPlaylistsScreen()
 {
-    QCOMPARE(gateScreen()->objectName(), u"homeScreen"_s);
-    click(findItem(gateScreen(), u"managePlaylistsButton"_s));
+    QCOMPARE(gateScreen()->objectName(), u"liveScreen"_s);
+    click(findItem(gateScreen(), u"playlistsButton"_s));
     QTRY_COMPARE(depth(), 2);
     waitForNavigation();
     QCOMPARE(topPage()->objectName(), u"playlistsScreen"_s);
@@ -465,7 +465,7 @@ void TestPlaylistsScreen::firstRunAddsThroughTheForm()
     }
 
     // The gate leaves the first-run screen once the new playlist is loaded.
-    QTRY_COMPARE(gateScreen()->objectName(), u"homeScreen"_s);
+    QTRY_COMPARE(gateScreen()->objectName(), u"liveScreen"_s);
     const QJsonObject sent = bodyOf(m_companion.last(u"POST /playlists"_s));
     QCOMPARE(sent.value(u"name"_s).toString(), storedName);
     QCOMPARE(sent.value(u"type"_s).toString(), type);
@@ -887,8 +887,8 @@ void TestPlaylistsScreen::selectingClosesTheScreen()
     QCOMPARE(state()->loadGeneration(), loads + 1);
     QCOMPARE(state()->activeIdOrZero(), second ? b : a);
     QCOMPARE(state()->channelCount(), second ? 2 : 3);
-    QCOMPARE(findItem(gateScreen(), u"channelCount"_s)->property("text").toString(),
-        second ? u"2 kanal"_s : u"3 kanal"_s);
+    QCOMPARE(findItem(gateScreen(), u"searchField"_s)->property("placeholderText").toString(),
+        second ? u"2 kanalda ara"_s : u"3 kanalda ara"_s);
 }
 
 // A second press while the first addition runs sends nothing more.
@@ -948,7 +948,7 @@ void TestPlaylistsScreen::firstRunPicksUpAPlaylistFromThePanel()
     m_companion.addPlaylist(m3uPlaylist(nextId(), u"Panelden"_s, u"/b.m3u"_s));
 
     // One poll every 5 seconds: the next one brings the playlist.
-    QTRY_COMPARE_WITH_TIMEOUT(gateScreen()->objectName(), u"homeScreen"_s, 7000);
+    QTRY_COMPARE_WITH_TIMEOUT(gateScreen()->objectName(), u"liveScreen"_s, 7000);
     QCOMPARE(m_companion.count(u"GET /playlists"_s), polls + 1);
     QCOMPARE(state()->activeName(), u"Panelden"_s);
     QTRY_COMPARE(state()->channelCount(), 2);
@@ -984,8 +984,13 @@ void TestPlaylistsScreen::connectionTestRow()
         return { .body = list, .headerDelay = 300ms };
     });
     reset({ m3uPlaylist(nextId(), u"Test"_s, path) });
+    // The row on a page of its own, as the settings screen will hold it.
+    orvia::testing::pushPage(navigation(),
+        u"Qt.createQmlObject('import QtQuick; import Orvia; Rectangle { color: \"#0B0B0F\"; "
+        "ConnectionTestTile { objectName: \"connectionTestTile\"; width: 600 } }', navigation)"_s,
+        2);
 
-    QQuickItem* row = findItem(gateScreen(), u"connectionTestTile"_s);
+    QQuickItem* row = onTop(u"connectionTestTile"_s);
     QVERIFY(row);
     QVERIFY(row->isVisible());
     QQuickItem* subtitle = findItem(row, u"rowSubtitle"_s);

@@ -330,39 +330,28 @@ void TestRootGatePhases::playlistFromThePanelOpensTheHomePage()
 
     orvia::testing::awaitTask(state()->checkRemotePlaylists());
 
-    QCOMPARE(shownScreen(), QStringLiteral("homeScreen"));
-    QQuickItem* count = findItem(root(), QStringLiteral("channelCount"));
-    QVERIFY(count);
-    QCOMPARE(count->property("text").toString(), QStringLiteral("3 kanal"));
-    QQuickItem* home = findText(root(), QStringLiteral("Ev listesi"));
-    QQuickItem* sport = findText(root(), QStringLiteral("Spor listesi"));
-    QVERIFY(home && sport);
-    QVERIFY2(sport->y() > home->y(), "playlists in service order");
-    QCOMPARE(home->property("color").value<QColor>(), QColor(accent));
-    QCOMPARE(sport->property("color").value<QColor>(), QColor(QStringLiteral("#F4F4F5")));
-
-    QTRY_VERIFY2(countPixels(m_view->grabWindow(), sceneRect(home), accent) > 20,
-        "the active playlist is drawn in accent");
+    QCOMPARE(shownScreen(), QStringLiteral("liveScreen"));
+    QQuickItem* search = findItem(root(), QStringLiteral("searchField"));
+    QVERIFY(search);
+    QCOMPARE(search->property("placeholderText").toString(), QStringLiteral("3 kanalda ara"));
+    QCOMPARE(state()->activeName(), QStringLiteral("Ev listesi"));
     QVERIFY(saveScreenshot(m_view->grabWindow(), QStringLiteral("root_gate_home.png")));
 }
 
 void TestRootGatePhases::selectingAnotherPlaylistUpdatesTheHomePage()
 {
-    QTRY_COMPARE(shownScreen(), QStringLiteral("homeScreen"));
+    QTRY_COMPARE(shownScreen(), QStringLiteral("liveScreen"));
     const PlaylistSource second = state()->playlists().at(1);
     orvia::testing::awaitTask(state()->selectPlaylist(second));
 
-    QCOMPARE(findItem(root(), QStringLiteral("channelCount"))->property("text").toString(),
-        QStringLiteral("2 kanal"));
-    QCOMPARE(
-        findText(root(), QStringLiteral("Spor listesi"))->property("color").value<QColor>(), QColor(accent));
-    QCOMPARE(findText(root(), QStringLiteral("Ev listesi"))->property("color").value<QColor>(),
-        QColor(QStringLiteral("#F4F4F5")));
+    QCOMPARE(findItem(root(), QStringLiteral("searchField"))->property("placeholderText").toString(),
+        QStringLiteral("2 kanalda ara"));
+    QCOMPARE(state()->activeName(), QStringLiteral("Spor listesi"));
 }
 
 void TestRootGatePhases::lastPlaylistDeletedBelowAPushedPage()
 {
-    QTRY_COMPARE(shownScreen(), QStringLiteral("homeScreen"));
+    QTRY_COMPARE(shownScreen(), QStringLiteral("liveScreen"));
     QQuickItem* navigation = findItem(root(), QStringLiteral("navigation"));
     QVERIFY(navigation);
     pushPage(navigation,
@@ -375,9 +364,9 @@ void TestRootGatePhases::lastPlaylistDeletedBelowAPushedPage()
     const QList<PlaylistSource> playlists = state()->playlists();
     orvia::testing::awaitTask(state()->deletePlaylist(playlists.at(1)));
     QCOMPARE(state()->phase(), AppState::Phase::Ready);
-    QCOMPARE(shownScreen(), QStringLiteral("homeScreen"));
-    QCOMPARE(findItem(root(), QStringLiteral("channelCount"))->property("text").toString(),
-        QStringLiteral("3 kanal"));
+    QCOMPARE(shownScreen(), QStringLiteral("liveScreen"));
+    QCOMPARE(findItem(root(), QStringLiteral("searchField"))->property("placeholderText").toString(),
+        QStringLiteral("3 kanalda ara"));
 
     orvia::testing::awaitTask(state()->deletePlaylist(playlists.at(0)));
     QCOMPARE(state()->phase(), AppState::Phase::NeedsPlaylist);

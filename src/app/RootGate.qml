@@ -49,9 +49,9 @@ FocusScope {
         }
     }
 
-    // A simple page until the home shell arrives.
+    // The first screen until the home shell with its tabs arrives.
     Component {
         id: homePage
-        HomePlaceholder {}
+        LiveScreen {}
     }
 }

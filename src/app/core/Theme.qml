@@ -91,6 +91,20 @@ QtObject {
     readonly property font bodyRelaxed: Qt.font({ pixelSize: 15 })
     // Card titles.
     readonly property font titleCard: Qt.font({ pixelSize: 18 })
+    // The live screen: width classes, columns, rows.
+    readonly property real liveWideWidth: 900
+    readonly property real liveFullWideWidth: 1100
+    readonly property real liveMediumWidth: 600
+    readonly property real liveCategoryColumn: 320
+    readonly property real liveCategoryColumnCompact: 250
+    readonly property real liveChannelColumn: 400
+    readonly property real liveChannelColumnCompact: 340
+    readonly property real liveSideMin: 280
+    readonly property real liveSideMax: 380
+    readonly property real livePlayerMaxWidth: 860
+    readonly property real channelRowHeight: 66
+    readonly property real selectionLabelMaxWidth: 170
+    readonly property real emptyStateIconSize: 36
     // The title of an item menu's sheet.
     readonly property font menuTitle: Qt.font({ pixelSize: 17 })
     // Dialog and problem titles.

@@ -388,6 +388,11 @@ QCoro::Task<> AppState::reloadCatalog()
     return loadCatalog(true);
 }
 
+void AppState::retryCatalog()
+{
+    startDetached(this, reloadCatalog(), lcPlaylist, QStringLiteral("reloading the catalogue"));
+}
+
 QCoro::Task<> AppState::loadCatalog(bool evenWhenLoaded)
 {
     const QPointer<AppState> self(this);

@@ -218,6 +218,9 @@ public:
     QCoro::Task<> loadCatalog();
     // The same, also when a catalogue is loaded.
     QCoro::Task<> reloadCatalog();
+    // reloadCatalog() for a screen's retry button; its outcome shows in the
+    // catalogue status.
+    Q_INVOKABLE void retryCatalog();
     // Makes source active once its identifier is stored and loads its
     // catalogue; a failed write reaches the caller and changes nothing.
     QCoro::Task<> selectPlaylist(PlaylistSource source);

@@ -14,7 +14,8 @@ namespace orvia {
 // there updates the rows in place. GUI thread only.
 class ChannelListModel : public QAbstractListModel {
     Q_OBJECT
-    QML_ANONYMOUS
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the state objects")
     Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
 
 public:

@@ -32,7 +32,7 @@ QVariant ChipListModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> ChipListModel::roleNames() const
 {
-    return { { ChipIdRole, "chipId" }, { LabelRole, "label" }, { IconRole, "icon" } };
+    return { { ChipIdRole, "chipId" }, { LabelRole, "label" }, { IconRole, "chipIcon" } };
 }
 
 void ChipListModel::setChips(QList<ChipEntry> chips)

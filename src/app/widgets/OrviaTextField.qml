@@ -11,6 +11,8 @@ FocusScope {
     id: root
 
     property string labelText
+    // What a screen reader calls the field; the label unless told otherwise.
+    property string accessibleName: root.labelText
     property string placeholderText
     property string text
     property string iconName
@@ -63,7 +65,7 @@ FocusScope {
                     required property bool editable
 
                     objectName: "textField"
-                    Accessible.name: root.labelText
+                    Accessible.name: root.accessibleName
                     Accessible.description: root.errorText.length > 0 ? root.errorText : root.placeholderText
                     readOnly: !field.editable
                     text: root.text

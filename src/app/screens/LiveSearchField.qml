@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvia
+
+// The search field with its clear button, and "Vazgeç" while searching.
+RowLayout {
+    id: root
+
+    required property LiveSearch search
+    // The field has the focus.
+    readonly property bool fieldFocused: field.fieldFocus !== null && field.fieldFocus.activeFocus
+    readonly property bool searching: root.fieldFocused || root.search.text.length > 0
+
+    signal cancelled
+
+    function cancel() {
+        root.search.clear();
+        if (field.fieldFocus)
+            field.fieldFocus.focus = false;
+        root.forceActiveFocus();
+        root.cancelled();
+    }
+
+    spacing: 8
+
+    OrviaTextField {
+        id: field
+        objectName: "searchField"
+        Layout.fillWidth: true
+        iconName: "search"
+        accessibleName: "Kanal ara"
+        placeholderText: AppState.visibleCount + " kanalda ara"
+        inputMethodHints: Qt.ImhNoPredictiveText
+        text: root.search.text
+        onTextChanged: root.search.text = field.text
+
+        IconButton {
+            objectName: "clearSearch"
+            anchors.right: parent.right
+            anchors.rightMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.search.text.length > 0
+            iconName: "close"
+            iconSize: 20
+            toolTipText: "Temizle"
+            onClicked: root.search.clear()
+        }
+    }
+
+    TextButton {
+        objectName: "cancelSearch"
+        visible: root.searching
+        text: "Vazgeç"
+        onClicked: root.cancel()
+    }
+}

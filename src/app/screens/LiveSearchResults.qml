@@ -1,0 +1,121 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Orvia
+
+// What the search shows: the recent channels for an empty query, else the
+// categories found as chips and the channels found, ranked.
+Item {
+    id: root
+
+    required property LiveSearch search
+
+    signal channelTapped(string channelId, ChannelListModel list)
+    signal clearRecentsRequested
+    signal categoryChosen
+
+    readonly property bool showsRecent: root.search.view === LiveSearch.Recent
+
+    ListView {
+        id: results
+        objectName: "searchResults"
+        anchors.fill: parent
+        anchors.leftMargin: 8
+        anchors.rightMargin: 8
+        bottomMargin: 24
+        visible: root.search.view === LiveSearch.Recent || root.search.view === LiveSearch.Results
+        clip: true
+        model: root.showsRecent ? root.search.recent : root.search.channels
+        boundsBehavior: Flickable.StopAtBounds
+        Accessible.role: Accessible.List
+        Accessible.name: root.showsRecent ? "Son izlenenler" : root.search.channelsTitle
+        ScrollBar.vertical: OrviaScrollBar {}
+
+        header: Column {
+            width: ListView.view ? ListView.view.width : 0
+            spacing: 8
+            bottomPadding: 8
+
+            RowLayout {
+                width: parent.width
+                visible: root.showsRecent
+
+                SectionLabel {
+                    Layout.fillWidth: true
+                    text: "SON İZLENENLER"
+                }
+                TextButton {
+                    objectName: "clearRecentSearch"
+                    text: "Temizle"
+                    onClicked: root.clearRecentsRequested()
+                }
+            }
+
+            SectionLabel {
+                visible: !root.showsRecent && root.search.categories.count > 0
+                text: "KATEGORİLER"
+            }
+
+            Flow {
+                objectName: "categoryChips"
+                width: parent.width
+                visible: !root.showsRecent && root.search.categories.count > 0
+                spacing: 8
+
+                Repeater {
+                    model: root.search.categories
+
+                    delegate: Chip {
+                        id: chip
+
+                        required property string chipId
+                        required property string label
+
+                        text: chip.label
+                        onClicked: {
+                            root.search.chooseCategory(chip.chipId);
+                            root.categoryChosen();
+                        }
+                    }
+                }
+            }
+
+            SectionLabel {
+                objectName: "channelsTitle"
+                visible: !root.showsRecent && root.search.channels.count > 0
+                text: root.search.channelsTitle
+            }
+        }
+
+        delegate: ChannelTile {
+            id: tile
+
+            required channelId
+            required number
+            required name
+            required quality
+            required logo
+            required initials
+            required categoryLine
+            required favorite
+
+            width: ListView.view.width
+            height: Theme.channelRowHeight
+            selected: Playback.currentId === tile.channelId
+            showCategory: true
+            inRecents: root.showsRecent
+            onActivated: root.channelTapped(tile.channelId, results.model)
+        }
+    }
+
+    LiveEmptyState {
+        objectName: "searchEmpty"
+        anchors.fill: parent
+        visible: root.search.view === LiveSearch.NoRecent || root.search.view === LiveSearch.NoResults
+        iconName: root.search.view === LiveSearch.NoRecent ? "search" : "search_off"
+        text: root.search.view === LiveSearch.NoRecent
+            ? "Kanal adı veya numarası yaz.\nTürkçe karakter şart değil: \"sinema\" = \"SİNEMA\""
+            : root.search.noResultsText
+    }
+}
