@@ -114,6 +114,8 @@ private:
     QString toast() const;
     // The row's button, to click or to focus.
     QQuickItem* rowButton(QQuickItem* within, const QString& name) const;
+    // Scrolls the lists around item so that it is in view, as a user would before clicking.
+    void scrollTo(QQuickItem* item);
     void click(QQuickItem* item);
     void rightClick(QQuickItem* item);
     void openPopup(QObject* popup);
@@ -144,17 +146,35 @@ QQuickItem* TestCategoryPicker::rowButton(QQuickItem* within, const QString& nam
     return button ? button : row;
 }
 
+void TestCategoryPicker::scrollTo(QQuickItem* item)
+{
+    QVERIFY(QQuickTest::qWaitForPolish(m_view.get()));
+    for (QQuickItem* list = item->parentItem(); list; list = list->parentItem()) {
+        if (!list->inherits("QQuickFlickable"))
+            continue;
+        const QQuickItem* content = list->property("contentItem").value<QQuickItem*>();
+        const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
+        const qreal bottom = top + item->height();
+        const qreal shown = list->property("contentY").toReal();
+        const qreal last = qMax(0.0, list->property("contentHeight").toReal() - list->height());
+        if (top < shown || bottom > shown + list->height())
+            list->setProperty("contentY", qBound(0.0, top - 20, last));
+    }
+    QVERIFY(QQuickTest::qWaitForPolish(m_view.get()));
+}
+
 void TestCategoryPicker::click(QQuickItem* item)
 {
     QVERIFY(item);
     QVERIFY2(item->isVisible() && item->isEnabled(), qPrintable(item->objectName()));
-    QVERIFY(QQuickTest::qWaitForPolish(m_view.get()));
+    CHECKED(scrollTo(item));
     clickCentre(item);
 }
 
 void TestCategoryPicker::rightClick(QQuickItem* item)
 {
     QVERIFY(item);
+    CHECKED(scrollTo(item));
     QTest::mouseClick(m_view.get(), Qt::RightButton, {}, sceneCentre(item));
 }
 
@@ -215,6 +235,7 @@ void TestCategoryPicker::init()
     m_page->setProperty("chosenIds", QVariantList {});
     m_page->setProperty("dismissals", 0);
     findItem(m_view->rootObject(), u"toastHost"_s)->setProperty("currentText", QString());
+    findItem(picker(), u"pickerList"_s)->setProperty("contentY", 0);
     QVERIFY(QQuickTest::qWaitForPolish(m_view.get()));
 }
 
@@ -496,6 +517,7 @@ void TestCategoryPicker::longPressOpensTheMenuSheet()
     QObject* sheet = picker()->property("categoryMenu").value<QObject*>()->findChild<QObject*>(u"itemMenuSheet"_s);
     QQuickItem* row = rowButton(pane, u"category_DE: Sport"_s);
     QVERIFY(row);
+    CHECKED(scrollTo(row));
     QTest::mousePress(m_view.get(), Qt::LeftButton, {}, sceneCentre(row));
     QTRY_VERIFY(sheet->property("opened").toBool());
     QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, sceneCentre(row));
@@ -697,9 +719,10 @@ void TestCategoryPicker::librarySheetSearchesAllGroups()
     QVERIFY(QQuickTest::qWaitForPolish(m_view.get()));
     for (const QString& gone : { u"libraryGroupFilter"_s, u"sheetShortcut___all"_s, u"librarySection"_s })
         QVERIFY2(!findVisible(content, gone), qPrintable(gone));
-    // All groups are listed again, so the badges name them.
-    QCOMPARE(findVisible(findVisible(content, u"sheetCategory_UK: Sports"_s), u"sheetBadge"_s)->property("text"),
-        QVariant(u"UK"_s));
+    // The group stays chosen behind the search, so the rows carry no badges.
+    QCOMPARE(libraryFlow()->group(), u"DE"_s);
+    QVERIFY(findVisible(content, u"sheetCategory_UK: Sports"_s));
+    QVERIFY(!findVisible(findVisible(content, u"sheetCategory_UK: Sports"_s), u"sheetBadge"_s));
     typeText(m_view.get(), u"qq"_s);
     QTRY_VERIFY(findVisible(content, u"libraryEmpty"_s));
     QTest::keyClick(m_view.get(), Qt::Key_Escape);

@@ -60,6 +60,7 @@ void CategoryListModel::setRows(QList<CategoryRow> rows)
     endResetModel();
     if (countChanges)
         Q_EMIT countChanged();
+    announceSelectedCount();
 }
 
 void CategoryListModel::setSelectedKey(const QString& key)
@@ -69,6 +70,7 @@ void CategoryListModel::setSelectedKey(const QString& key)
     const QString previous = std::exchange(m_selectedKey, key);
     announceSelection(previous);
     announceSelection(key);
+    announceSelectedCount();
 }
 
 int CategoryListModel::indexOfKey(const QString& key) const
@@ -77,6 +79,15 @@ int CategoryListModel::indexOfKey(const QString& key) const
         if (m_rows[i].key == key)
             return int(i);
     return -1;
+}
+
+void CategoryListModel::announceSelectedCount()
+{
+    const int now = selectedCount();
+    if (now == m_announcedSelectedCount)
+        return;
+    m_announcedSelectedCount = now;
+    Q_EMIT selectedCountChanged();
 }
 
 int CategoryListModel::countOf(const QString& key) const

@@ -31,6 +31,8 @@ class CategoryListModel : public QAbstractListModel {
     QML_ELEMENT
     QML_UNCREATABLE("Category lists come from the picker and library sheet flows.")
     Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
+    // The count of the selected entry; 0 while none is selected.
+    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectedCountChanged FINAL)
 
 public:
     enum Roles {
@@ -50,6 +52,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
     int count() const { return int(m_rows.size()); }
     const QList<CategoryRow>& rows() const { return m_rows; }
+    int selectedCount() const { return countOf(m_selectedKey); }
 
     void setRows(QList<CategoryRow> rows);
     // The entry with this key is the selected one; empty marks none.
@@ -62,12 +65,15 @@ public:
 
 Q_SIGNALS:
     void countChanged();
+    void selectedCountChanged();
 
 private:
     void announceSelection(const QString& key);
+    void announceSelectedCount();
 
     QList<CategoryRow> m_rows;
     QString m_selectedKey;
+    int m_announcedSelectedCount = 0;
 };
 
 } // namespace orvia

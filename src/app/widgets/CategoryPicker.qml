@@ -68,8 +68,12 @@ FocusScope {
         target: root.Window.window
         function onActiveFocusItemChanged() {
             const item = root.Window.activeFocusItem;
-            if (item && content.isAncestorOf(item))
-                root.reveal(item);
+            for (let above = item; above; above = above.parent) {
+                if (above === content) {
+                    root.reveal(item);
+                    return;
+                }
+            }
         }
     }
 

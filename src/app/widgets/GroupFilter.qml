@@ -13,7 +13,7 @@ Item {
 
     // The groups in order, each with its number of categories.
     required property CategoryListModel groups
-    // Empty: all groups.
+    // Empty: all groups. The model marks the same group as selected.
     property string selected
     property int mode: CategoryPickerFlow.Chips
 
@@ -82,7 +82,7 @@ Item {
                 Accessible.ignored: true
                 Layout.fillWidth: true
                 text: root.selected.length === 0 ? "Tüm gruplar"
-                    : root.selected + "  ·  " + root.groups.countOf(root.selected) + " kategori"
+                    : root.selected + "  ·  " + root.groups.selectedCount + " kategori"
                 color: Theme.primaryText
                 font.pixelSize: Theme.bodyMedium.pixelSize
                 font.weight: 600
