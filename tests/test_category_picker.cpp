@@ -3,8 +3,8 @@
 #include "state/app_state.h"
 #include "state/category_list_model.h"
 #include "state/category_picker_flow.h"
-#include "state/lifecycle.h"
 #include "state/library_sheet_flow.h"
+#include "state/lifecycle.h"
 #include "state_fixtures.h"
 
 #include <QQmlContext>
@@ -108,8 +108,14 @@ private:
     CategoryPickerFlow* flow() const { return picker()->property("flow").value<CategoryPickerFlow*>(); }
     QObject* categorySheet() const { return m_page->property("categorySheet").value<QObject*>(); }
     QObject* librarySheet() const { return m_page->property("librarySheet").value<QObject*>(); }
-    LibrarySheetFlow* libraryFlow() const { return librarySheet()->property("flow").value<LibrarySheetFlow*>(); }
-    QQuickItem* contentOf(QObject* popup) const { return popup->property("contentItem").value<QQuickItem*>(); }
+    LibrarySheetFlow* libraryFlow() const
+    {
+        return librarySheet()->property("flow").value<LibrarySheetFlow*>();
+    }
+    QQuickItem* contentOf(QObject* popup) const
+    {
+        return popup->property("contentItem").value<QQuickItem*>();
+    }
     QQuickItem* sheetPicker() const { return categorySheet()->property("picker").value<QQuickItem*>(); }
     QString toast() const;
     // The row's button, to click or to focus.
@@ -242,7 +248,8 @@ void TestCategoryPicker::init()
 void TestCategoryPicker::cleanup()
 {
     // A failed case may leave a sheet, menu or dialog open.
-    for (int i = 0; i < 4 && QGuiApplication::focusObject() && m_view->contentItem()->childItems().size() > 0; ++i) {
+    for (int i = 0; i < 4 && QGuiApplication::focusObject() && m_view->contentItem()->childItems().size() > 0;
+         ++i) {
         bool open = false;
         for (QObject* popup : m_view->rootObject()->findChildren<QObject*>())
             if (popup->inherits("QQuickPopup") && popup->property("visible").toBool())
@@ -283,6 +290,10 @@ void TestCategoryPicker::embeddedPaneSelects()
     QCOMPARE(state()->categoryId(), u"TR: Spor"_s);
     QTRY_VERIFY(findVisible(pane, u"category_TR: Spor"_s)->property("selected").toBool());
     QVERIFY(!findVisible(pane, u"shortcut___all"_s)->property("selected").toBool());
+    // The amber bar grows in at the selected row and goes from the one before.
+    QTRY_COMPARE(
+        findItem(findVisible(pane, u"category_TR: Spor"_s), u"pickerSelectionBar"_s)->height(), 28.0);
+    QTRY_VERIFY(!findVisible(findVisible(pane, u"shortcut___all"_s), u"pickerSelectionBar"_s));
     // The pane stays, and now lists the category under "Son açılanlar".
     QVERIFY(pane->isVisible());
     QTRY_VERIFY(findVisible(pane, u"recentCaption"_s));
@@ -294,6 +305,9 @@ void TestCategoryPicker::embeddedPaneSelects()
     QCOMPARE(state()->live().recentCategoryIds(), QStringList { u"TR: Spor"_s });
     click(rowButton(pane, u"category_UK: News"_s));
     QCOMPARE(state()->categoryId(), u"UK: News"_s);
+    for (const QString& before : { u"shortcut___fav"_s, u"category_TR: Spor"_s })
+        QTRY_VERIFY(!findVisible(findVisible(pane, before), u"pickerSelectionBar"_s));
+    QTest::mouseMove(m_view.get(), QPoint(900, 700));
     CHECKED(shoot(u"category_picker_embedded.png"_s));
 }
 
@@ -324,10 +338,12 @@ void TestCategoryPicker::sheetPreselectsTheGroupOfTheSelection()
     QCOMPARE(sheetFlow->group(), u"DE"_s);
     QCOMPARE(keysOf(sheetFlow->categories()), (QStringList { u"DE: Nachrichten"_s, u"DE: Sport"_s }));
     QQuickItem* inSheet = sheetPicker();
-    QCOMPARE(findVisible(inSheet, u"groupButtonLabel"_s)->property("text").toString(), u"DE  ·  2 kategori"_s);
+    QCOMPARE(
+        findVisible(inSheet, u"groupButtonLabel"_s)->property("text").toString(), u"DE  ·  2 kategori"_s);
     QCOMPARE(findVisible(inSheet, u"listCaption"_s)->property("text").toString(), u"DE kategorileri"_s);
     // Inside a group the badges stay empty and the recent categories are not listed.
-    QCOMPARE(findItem(findVisible(inSheet, u"category_DE: Sport"_s), u"groupBadge"_s)->property("text").toString(),
+    QCOMPARE(
+        findItem(findVisible(inSheet, u"category_DE: Sport"_s), u"groupBadge"_s)->property("text").toString(),
         QString());
     QVERIFY(!findVisible(inSheet, u"recentCaption"_s));
     // Later selections leave the group as it is.
@@ -358,8 +374,8 @@ void TestCategoryPicker::searchSpansAllGroups()
     QCOMPARE(flow()->query(), u"spor"_s);
     QCOMPARE(keysOf(flow()->categories()), (QStringList { u"TR: Spor"_s, u"DE: Sport"_s, u"UK: Sports"_s }));
     QVERIFY(QQuickTest::qWaitForPolish(m_view.get()));
-    for (const QString& gone :
-        { u"shortcut___all"_s, u"pickerGroupFilter"_s, u"listCaption"_s, u"recentCaption"_s, u"noCategories"_s })
+    for (const QString& gone : { u"shortcut___all"_s, u"pickerGroupFilter"_s, u"listCaption"_s,
+             u"recentCaption"_s, u"noCategories"_s })
         QVERIFY2(!findVisible(pane, gone), qPrintable(gone));
     QVERIFY(findVisible(pane, u"category_DE: Sport"_s));
 
@@ -408,12 +424,15 @@ void TestCategoryPicker::groupFilter()
         click(findVisible(options, u"groupOption_UK"_s));
         QTRY_VERIFY(!dialog->property("visible").toBool());
         QCOMPARE(flow()->group(), u"UK"_s);
-        QTRY_COMPARE(findVisible(pane, u"groupButtonLabel"_s)->property("text").toString(), u"UK  ·  2 kategori"_s);
+        QTRY_COMPARE(
+            findVisible(pane, u"groupButtonLabel"_s)->property("text").toString(), u"UK  ·  2 kategori"_s);
 
         // Closing the dialog without a choice changes nothing; "Tüm gruplar" goes back to none.
         click(findVisible(pane, u"groupButton"_s));
         QTRY_VERIFY(dialog->property("opened").toBool());
-        QCOMPARE(findItem(findVisible(contentOf(dialog), u"groupOption_UK"_s), u"groupOptionCheck"_s)->opacity(), 1.0);
+        QCOMPARE(
+            findItem(findVisible(contentOf(dialog), u"groupOption_UK"_s), u"groupOptionCheck"_s)->opacity(),
+            1.0);
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
         QTRY_VERIFY(!dialog->property("visible").toBool());
         QCOMPARE(flow()->group(), u"UK"_s);
@@ -440,7 +459,8 @@ void TestCategoryPicker::groupFilter()
     }
     QCOMPARE(keysOf(flow()->categories()), (QStringList { u"UK: News"_s, u"UK: Sports"_s }));
     QTRY_COMPARE(findVisible(pane, u"listCaption"_s)->property("text").toString(), u"UK kategorileri"_s);
-    QCOMPARE(findItem(findVisible(pane, u"category_UK: News"_s), u"groupBadge"_s)->property("text").toString(),
+    QCOMPARE(
+        findItem(findVisible(pane, u"category_UK: News"_s), u"groupBadge"_s)->property("text").toString(),
         QString());
 
     // A group that disappears leaves an empty list until another is chosen.
@@ -497,9 +517,11 @@ void TestCategoryPicker::removingARecentCategory()
     click(rowButton(pane, u"category_FR: Info"_s));
     QTRY_VERIFY(findVisible(pane, u"recent_TR: Sinema"_s));
     QCOMPARE(keysOf(flow()->recents()), (QStringList { u"FR: Info"_s, u"TR: Sinema"_s }));
-    QCOMPARE(findItem(findVisible(pane, u"recent_FR: Info"_s), u"groupBadge"_s)->property("text").toString(), u"FR"_s);
+    QCOMPARE(findItem(findVisible(pane, u"recent_FR: Info"_s), u"groupBadge"_s)->property("text").toString(),
+        u"FR"_s);
 
-    QObject* popup = picker()->property("categoryMenu").value<QObject*>()->findChild<QObject*>(u"itemMenuPopup"_s);
+    QObject* popup
+        = picker()->property("categoryMenu").value<QObject*>()->findChild<QObject*>(u"itemMenuPopup"_s);
     rightClick(rowButton(pane, u"recent_TR: Sinema"_s));
     QTRY_VERIFY(popup->property("opened").toBool());
     click(findText(contentOf(popup), u"Son açılanlardan kaldır"_s));
@@ -514,7 +536,8 @@ void TestCategoryPicker::removingARecentCategory()
 void TestCategoryPicker::longPressOpensTheMenuSheet()
 {
     QQuickItem* pane = picker();
-    QObject* sheet = picker()->property("categoryMenu").value<QObject*>()->findChild<QObject*>(u"itemMenuSheet"_s);
+    QObject* sheet
+        = picker()->property("categoryMenu").value<QObject*>()->findChild<QObject*>(u"itemMenuSheet"_s);
     QQuickItem* row = rowButton(pane, u"category_DE: Sport"_s);
     QVERIFY(row);
     CHECKED(scrollTo(row));
@@ -583,12 +606,12 @@ void TestCategoryPicker::keyboardReachesEveryControl()
             break;
         visited.append(name);
     }
-    const QStringList expected { u"categorySearch"_s, u"groupChip_all"_s, u"groupChip_TR"_s, u"groupChip_DE"_s,
-        u"groupChip_UK"_s, u"groupChip_ARAB"_s, u"groupChip_FR"_s, u"shortcut___all"_s, u"shortcut___fav"_s,
-        u"shortcut___recent"_s, u"category_TR: Haber"_s, u"category_TR: Spor"_s, u"category_TR: Sinema"_s,
-        u"category_DE: Nachrichten"_s, u"category_DE: Sport"_s, u"category_UK: News"_s, u"category_UK: Sports"_s,
-        u"category_ARAB: Haber"_s, u"category_FR: Info"_s, u"adultSwitch"_s, u"hiddenToggle"_s,
-        u"showHidden_Genel"_s };
+    const QStringList expected { u"categorySearch"_s, u"groupChip_all"_s, u"groupChip_TR"_s,
+        u"groupChip_DE"_s, u"groupChip_UK"_s, u"groupChip_ARAB"_s, u"groupChip_FR"_s, u"shortcut___all"_s,
+        u"shortcut___fav"_s, u"shortcut___recent"_s, u"category_TR: Haber"_s, u"category_TR: Spor"_s,
+        u"category_TR: Sinema"_s, u"category_DE: Nachrichten"_s, u"category_DE: Sport"_s,
+        u"category_UK: News"_s, u"category_UK: Sports"_s, u"category_ARAB: Haber"_s, u"category_FR: Info"_s,
+        u"adultSwitch"_s, u"hiddenToggle"_s, u"showHidden_Genel"_s };
     QCOMPARE(visited.mid(0, expected.size()), expected);
 
     // The focused row is scrolled into view.
@@ -602,6 +625,11 @@ void TestCategoryPicker::keyboardReachesEveryControl()
     QTest::keyClick(m_view.get(), Qt::Key_Down);
     QTest::keyClick(m_view.get(), Qt::Key_Down);
     QCOMPARE(focusName(), u"category_TR: Haber"_s);
+    // The amber ring marks the row focused by keys.
+    QQuickItem* ring = findItem(findVisible(picker(), u"category_TR: Haber"_s), u"focusRingBorder"_s);
+    QTRY_COMPARE(
+        ring->property("border").value<QObject*>()->property("color").value<QColor>(), QColor(u"#FBBF24"_s));
+    CHECKED(shoot(u"category_picker_keyboard.png"_s));
     QTest::keyClick(m_view.get(), Qt::Key_Up);
     QCOMPARE(focusName(), u"shortcut___recent"_s);
     QTest::keyClick(m_view.get(), Qt::Key_Return);
@@ -617,7 +645,8 @@ void TestCategoryPicker::keyboardReachesEveryControl()
     QCOMPARE(state()->categoryId(), u"FR: Info"_s);
 
     // The menu key opens the category's menu as a sheet; Enter in it runs the focused action.
-    QObject* sheet = picker()->property("categoryMenu").value<QObject*>()->findChild<QObject*>(u"itemMenuSheet"_s);
+    QObject* sheet
+        = picker()->property("categoryMenu").value<QObject*>()->findChild<QObject*>(u"itemMenuSheet"_s);
     QTest::keyClick(m_view.get(), Qt::Key_Menu);
     QTRY_VERIFY(sheet->property("opened").toBool());
     QTest::keyClick(m_view.get(), Qt::Key_Escape);
@@ -638,7 +667,8 @@ void TestCategoryPicker::librarySheetGroups_data()
 {
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<bool>("filtered");
-    QTest::addRow("no groups: no filter, no badges") << QStringList { u"Aksiyon"_s, u"Komedi"_s, u"Dram"_s } << false;
+    QTest::addRow("no groups: no filter, no badges")
+        << QStringList { u"Aksiyon"_s, u"Komedi"_s, u"Dram"_s } << false;
     QTest::addRow("one shared prefix: no filter, no badges")
         << QStringList { u"TR: Aksiyon"_s, u"TR: Komedi"_s } << false;
     QTest::addRow("exactly two groups: filter and badges")
@@ -667,7 +697,9 @@ void TestCategoryPicker::librarySheetGroups()
     QVERIFY(QQuickTest::qWaitForPolish(m_view.get()));
 
     QCOMPARE(bool(findVisible(content, u"libraryGroupFilter"_s)), filtered);
-    QCOMPARE(findItem(findItem(content, u"librarySearch"_s), u"textField"_s)->property("placeholderText").toString(),
+    QCOMPARE(findItem(findItem(content, u"librarySearch"_s), u"textField"_s)
+                 ->property("placeholderText")
+                 .toString(),
         u"%1 kategoride ara"_s.arg(names.size()));
     for (const QString& name : names) {
         QQuickItem* row = findVisible(content, u"sheetCategory_"_s + name);
@@ -677,7 +709,8 @@ void TestCategoryPicker::librarySheetGroups()
     }
     if (filtered) {
         QCOMPARE(findVisible(content, u"groupChip_TR"_s)->property("text").toString(), u"TR  2"_s);
-        QCOMPARE(findVisible(findVisible(content, u"sheetCategory_EN: Action"_s), u"sheetBadge"_s)->property("text"),
+        QCOMPARE(findVisible(findVisible(content, u"sheetCategory_EN: Action"_s), u"sheetBadge"_s)
+                     ->property("text"),
             QVariant(u"EN"_s));
         click(findVisible(content, u"groupChip_EN"_s));
         QTRY_VERIFY(!findVisible(content, u"sheetCategory_TR: Aksiyon"_s));
@@ -705,17 +738,21 @@ void TestCategoryPicker::librarySheetSearchesAllGroups()
     // The group of the selection is preselected: only its categories are listed.
     QCOMPARE(libraryFlow()->group(), u"DE"_s);
     QCOMPARE(keysOf(libraryFlow()->categories()), (QStringList { u"DE: Nachrichten"_s, u"DE: Sport"_s }));
-    QCOMPARE(findVisible(content, u"groupButtonLabel"_s)->property("text").toString(), u"DE  ·  2 kategori"_s);
+    QCOMPARE(
+        findVisible(content, u"groupButtonLabel"_s)->property("text").toString(), u"DE  ·  2 kategori"_s);
     QVERIFY(findVisible(findVisible(content, u"sheetCategory_DE: Sport"_s), u"sheetCheck"_s));
     QCOMPARE(keysOf(libraryFlow()->shortcuts()), (QStringList { u"__all"_s, u"__fav"_s, u"__recent"_s }));
     QTRY_VERIFY(findItem(findItem(content, u"librarySearch"_s), u"textField"_s)->hasActiveFocus());
-    QCOMPARE(findItem(findItem(content, u"librarySearch"_s), u"textField"_s)->property("placeholderText").toString(),
+    QCOMPARE(findItem(findItem(content, u"librarySearch"_s), u"textField"_s)
+                 ->property("placeholderText")
+                 .toString(),
         u"10 kategoride ara"_s);
     CHECKED(shoot(u"library_sheet.png"_s));
 
     typeText(m_view.get(), u"spor"_s);
     QCOMPARE(libraryFlow()->filter(), u"spor"_s);
-    QCOMPARE(keysOf(libraryFlow()->categories()), (QStringList { u"TR: Spor"_s, u"DE: Sport"_s, u"UK: Sports"_s }));
+    QCOMPARE(keysOf(libraryFlow()->categories()),
+        (QStringList { u"TR: Spor"_s, u"DE: Sport"_s, u"UK: Sports"_s }));
     QVERIFY(QQuickTest::qWaitForPolish(m_view.get()));
     for (const QString& gone : { u"libraryGroupFilter"_s, u"sheetShortcut___all"_s, u"librarySection"_s })
         QVERIFY2(!findVisible(content, gone), qPrintable(gone));

@@ -32,8 +32,8 @@ struct Grouped {
     std::vector<CategoryGroup> groups;
 };
 
-const QStringList sixGroups { u"TR: Haber"_s, u"TR: Spor"_s, u"DE: Sport"_s, u"UK: Sports"_s, u"ARAB: Haber"_s,
-    u"FR: Info"_s, u"Genel"_s };
+const QStringList sixGroups { u"TR: Haber"_s, u"TR: Spor"_s, u"DE: Sport"_s, u"UK: Sports"_s,
+    u"ARAB: Haber"_s, u"FR: Info"_s, u"Genel"_s };
 
 QStringList idsOf(const std::vector<const Category*>& categories)
 {
@@ -90,8 +90,8 @@ void TestCategoryRules::keysLeaveTheSingleGroupOut_data()
     QTest::addRow("one prefix") << QStringList { u"TR: Haber"_s, u"TR: Spor"_s } << QStringList {};
     QTest::addRow("prefix and none") << QStringList { u"TR: Haber"_s, u"Spor"_s }
                                      << QStringList { u"TR"_s, u"Diğer"_s };
-    QTest::addRow("first seen order") << sixGroups
-                                      << QStringList { u"TR"_s, u"DE"_s, u"UK"_s, u"ARAB"_s, u"FR"_s, u"Diğer"_s };
+    QTest::addRow("first seen order")
+        << sixGroups << QStringList { u"TR"_s, u"DE"_s, u"UK"_s, u"ARAB"_s, u"FR"_s, u"Diğer"_s };
 }
 
 void TestCategoryRules::keysLeaveTheSingleGroupOut()
@@ -158,10 +158,12 @@ void TestCategoryRules::shown_data()
     QTest::addRow("vanished group") << QString() << u"US"_s << QStringList {};
     QTest::addRow("query across groups, group ignored")
         << u"SPOR"_s << u"FR"_s << QStringList { u"TR: Spor"_s, u"DE: Sport"_s, u"UK: Sports"_s };
-    QTest::addRow("query folds, raw name") << u"HABER"_s << QString()
-                                           << QStringList { u"TR: Haber"_s, u"ARAB: Haber"_s };
-    QTest::addRow("prefix is part of the raw name") << u"uk"_s << QString() << QStringList { u"UK: Sports"_s };
-    QTest::addRow("blank query is none") << u"  "_s << u"TR"_s << QStringList { u"TR: Haber"_s, u"TR: Spor"_s };
+    QTest::addRow("query folds, raw name")
+        << u"HABER"_s << QString() << QStringList { u"TR: Haber"_s, u"ARAB: Haber"_s };
+    QTest::addRow("prefix is part of the raw name")
+        << u"uk"_s << QString() << QStringList { u"UK: Sports"_s };
+    QTest::addRow("blank query is none")
+        << u"  "_s << u"TR"_s << QStringList { u"TR: Haber"_s, u"TR: Spor"_s };
     QTest::addRow("no match") << u"yok"_s << QString() << QStringList {};
 }
 

@@ -29,9 +29,8 @@ std::optional<QString> prefixGroupOf(std::span<const CategoryGroup> groups, cons
     const std::optional<QString>& prefix = selected->parsed().prefix;
     if (!prefix || prefix->isEmpty())
         return std::nullopt;
-    const bool named = std::ranges::any_of(groups, [&prefix](const CategoryGroup& group) {
-        return !group.key.isEmpty() && group.key == *prefix;
-    });
+    const bool named = std::ranges::any_of(groups,
+        [&prefix](const CategoryGroup& group) { return !group.key.isEmpty() && group.key == *prefix; });
     return named ? prefix : std::nullopt;
 }
 
@@ -40,8 +39,8 @@ std::optional<QString> groupHolding(std::span<const CategoryGroup> groups, const
     for (const CategoryGroup& group : groups) {
         if (group.key.isEmpty())
             continue;
-        const bool holds = std::ranges::any_of(
-            group.categories, [&categoryId](const Category* category) { return category->id() == categoryId; });
+        const bool holds = std::ranges::any_of(group.categories,
+            [&categoryId](const Category* category) { return category->id() == categoryId; });
         if (holds)
             return group.key;
     }

@@ -139,7 +139,8 @@ void CategoryPickerFlow::deriveGroupOnce(std::span<const CategoryGroup> grouped)
     if (m_groupInitialised)
         return;
     m_groupInitialised = true;
-    const std::optional<QString> derived = prefixGroupOf(grouped, m_state->live().categoryById(m_state->categoryId()));
+    const std::optional<QString> derived
+        = prefixGroupOf(grouped, m_state->live().categoryById(m_state->categoryId()));
     if (derived && derived != m_group) {
         m_group = derived;
         Q_EMIT groupChanged();

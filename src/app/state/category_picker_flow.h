@@ -33,7 +33,8 @@ class CategoryPickerFlow : public QObject {
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged FINAL)
     // Empty: all groups.
     Q_PROPERTY(QString group READ group WRITE setGroup NOTIFY groupChanged FINAL)
-    Q_PROPERTY(bool hiddenExpanded READ hiddenExpanded WRITE setHiddenExpanded NOTIFY hiddenExpandedChanged FINAL)
+    Q_PROPERTY(
+        bool hiddenExpanded READ hiddenExpanded WRITE setHiddenExpanded NOTIFY hiddenExpandedChanged FINAL)
     // The folded query is not empty: shortcuts, group filter and captions give way to the results.
     Q_PROPERTY(bool searching READ searching NOTIFY rebuilt FINAL)
     Q_PROPERTY(GroupFilter groupFilter READ groupFilter NOTIFY rebuilt FINAL)
@@ -48,8 +49,11 @@ class CategoryPickerFlow : public QObject {
 
 public:
     // QML reads them as CategoryPickerFlow.NoFilter and so on.
-    enum class GroupFilter { NoFilter = int(GroupFilterMode::None), Chips = int(GroupFilterMode::Chips),
-        Button = int(GroupFilterMode::Button) };
+    enum class GroupFilter {
+        NoFilter = int(GroupFilterMode::None),
+        Chips = int(GroupFilterMode::Chips),
+        Button = int(GroupFilterMode::Button)
+    };
     Q_ENUM(GroupFilter)
 
     explicit CategoryPickerFlow(QObject* parent = nullptr);

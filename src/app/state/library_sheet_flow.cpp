@@ -117,7 +117,8 @@ void LibrarySheetFlow::rebuild()
                 groupOf.insert(category, group.key);
     QList<CategoryRow> rows;
     for (const Category* category : shownCategories(m_grouped, m_filter, m_group))
-        rows.append({ category->id(), category->parsed().name, category->count(), {}, groupOf.value(category) });
+        rows.append(
+            { category->id(), category->parsed().name, category->count(), {}, groupOf.value(category) });
     m_categories->setRows(std::move(rows));
     m_categories->setSelectedKey(m_selectedId);
     Q_EMIT rebuilt();

@@ -48,7 +48,8 @@ public:
     ~LibrarySheetFlow() override;
 
     // A new input: the filter empties and the group is the one holding selectedId.
-    void show(std::span<const CategoryGroup> grouped, const QString& selectedId, QList<SheetShortcut> shortcuts);
+    void show(
+        std::span<const CategoryGroup> grouped, const QString& selectedId, QList<SheetShortcut> shortcuts);
     // The live catalogue's categories (grouped as the picker groups them), its
     // special selections as shortcuts, and its selection.
     Q_INVOKABLE void showLive(orvia::AppState* state);

@@ -17,6 +17,11 @@ Item {
     property string selected
     property int mode: CategoryPickerFlow.Chips
 
+    // The button's label and, at its right, the number of groups.
+    readonly property string buttonLabel: root.selected.length === 0 ? "Tüm gruplar"
+        : root.selected + "  ·  " + root.groups.selectedCount + " kategori"
+    readonly property string groupCountText: root.groups.count + " grup"
+
     signal chosen(string group)
 
     implicitWidth: root.mode === CategoryPickerFlow.Button ? button.implicitWidth : chips.implicitWidth
@@ -60,8 +65,8 @@ Item {
         objectName: "groupButton"
         width: root.width
         visible: root.mode === CategoryPickerFlow.Button
-        text: labelText.text
-        Accessible.description: countText.text
+        text: root.buttonLabel
+        Accessible.description: root.groupCountText
         leftPadding: 14
         rightPadding: 10
 
@@ -77,12 +82,10 @@ Item {
             }
 
             OrviaText {
-                id: labelText
                 objectName: "groupButtonLabel"
                 Accessible.ignored: true
                 Layout.fillWidth: true
-                text: root.selected.length === 0 ? "Tüm gruplar"
-                    : root.selected + "  ·  " + root.groups.selectedCount + " kategori"
+                text: root.buttonLabel
                 color: Theme.primaryText
                 font.pixelSize: Theme.bodyMedium.pixelSize
                 font.weight: 600
@@ -91,10 +94,9 @@ Item {
             }
 
             OrviaText {
-                id: countText
                 objectName: "groupButtonCount"
                 Accessible.ignored: true
-                text: root.groups.count + " grup"
+                text: root.groupCountText
                 color: Theme.secondaryText
                 font.pixelSize: Theme.caption.pixelSize
             }
@@ -154,17 +156,17 @@ Item {
                     model: root.mode === CategoryPickerFlow.Button ? root.groups : null
 
                     delegate: GroupOption {
-                        id: option
+                        id: groupOption
 
                         required property string key
                         required property int count
 
-                        objectName: "groupOption_" + option.key
+                        objectName: "groupOption_" + groupOption.key
                         width: options.width
-                        label: option.key
-                        amount: option.count
-                        current: root.selected === option.key
-                        onClicked: dialog.choose(option.key)
+                        label: groupOption.key
+                        amount: groupOption.count
+                        current: root.selected === groupOption.key
+                        onClicked: dialog.choose(groupOption.key)
                     }
                 }
             }

@@ -124,14 +124,16 @@ FocusRing {
                 objectName: "pickerSelectionBar"
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
-                width: root.selected ? Theme.pickerBarWidth : 0
-                height: parent.height - 16
+                width: Theme.pickerBarWidth
+                height: root.selected ? parent.height - 16 : 0
+                visible: height > 0
                 radius: width / 2
                 color: Theme.accent
 
-                Behavior on width {
+                Behavior on height {
                     NumberAnimation {
                         duration: Theme.pickerBarDuration
+                        easing.type: Easing.OutCubic
                     }
                 }
             }
