@@ -9,3 +9,5 @@ target_compile_definitions(test_category_picker PRIVATE
 set_tests_properties(orvia-category_picker PROPERTIES SKIP_RETURN_CODE 77)
 # The pure rules of the category lists.
 orvia_add_test(category_rules SOURCES test_category_rules.cpp)
+# The category list model and the library sheet flow without QML.
+orvia_add_test(category_list_model SOURCES test_category_list_model.cpp)

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void badge();
     void shown_data();
     void shown();
+    void allKeepsItsOrder();
 };
 
 void TestCategoryRules::filterMode_data()
@@ -174,7 +175,27 @@ void TestCategoryRules::shown()
     QFETCH(QStringList, ids);
     const Grouped grouped(sixGroups);
     const std::optional<QString> chosen = group.isEmpty() ? std::nullopt : std::optional(group);
-    QCOMPARE(idsOf(shownCategories(grouped.groups, query, chosen)), ids);
+    std::vector<const Category*> all;
+    for (const Category& category : grouped.categories)
+        all.push_back(&category);
+    QCOMPARE(idsOf(shownCategories(grouped.groups, all, query, chosen)), ids);
+}
+
+// The picker lists `all` as given (catalogue order); the library sheet joins its groups.
+void TestCategoryRules::allKeepsItsOrder()
+{
+    const Grouped grouped({ u"TR: Haber"_s, u"DE: Sport"_s, u"TR: Spor"_s });
+    std::vector<const Category*> catalogueOrder;
+    for (const Category& category : grouped.categories)
+        catalogueOrder.push_back(&category);
+    QCOMPARE(idsOf(shownCategories(grouped.groups, catalogueOrder, {}, std::nullopt)),
+        (QStringList { u"TR: Haber"_s, u"DE: Sport"_s, u"TR: Spor"_s }));
+    QCOMPARE(idsOf(shownCategories(grouped.groups, catalogueOrder, u"spor"_s, std::nullopt)),
+        (QStringList { u"DE: Sport"_s, u"TR: Spor"_s }));
+    QCOMPARE(idsOf(joinedCategories(grouped.groups)),
+        (QStringList { u"TR: Haber"_s, u"TR: Spor"_s, u"DE: Sport"_s }));
+    QCOMPARE(idsOf(shownCategories(grouped.groups, catalogueOrder, {}, u"TR"_s)),
+        (QStringList { u"TR: Haber"_s, u"TR: Spor"_s }));
 }
 
 QTEST_GUILESS_MAIN(TestCategoryRules)

@@ -55,24 +55,31 @@ QString groupBadge(const QString& prefix)
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(codePoints.constData()), 3);
 }
 
-std::vector<const Category*> shownCategories(
-    std::span<const CategoryGroup> groups, QStringView query, const std::optional<QString>& group)
+std::vector<const Category*> joinedCategories(std::span<const CategoryGroup> groups)
+{
+    std::vector<const Category*> result;
+    for (const CategoryGroup& group : groups)
+        result.insert(result.end(), group.categories.begin(), group.categories.end());
+    return result;
+}
+
+std::vector<const Category*> shownCategories(std::span<const CategoryGroup> groups,
+    std::span<const Category* const> all, QStringView query, const std::optional<QString>& group)
 {
     const QString folded = foldForSearch(query.toString());
-    std::vector<const Category*> result;
     if (!folded.isEmpty()) {
-        for (const CategoryGroup& each : groups)
-            for (const Category* category : each.categories)
-                if (category->searchKey().contains(folded))
-                    result.push_back(category);
+        std::vector<const Category*> result;
+        for (const Category* category : all)
+            if (category->searchKey().contains(folded))
+                result.push_back(category);
         return result;
     }
-    for (const CategoryGroup& each : groups) {
-        if (group && each.key != *group)
-            continue;
-        result.insert(result.end(), each.categories.begin(), each.categories.end());
-    }
-    return result;
+    if (!group)
+        return { all.begin(), all.end() };
+    for (const CategoryGroup& each : groups)
+        if (each.key == *group)
+            return each.categories;
+    return {};
 }
 
 } // namespace orvia

@@ -36,10 +36,14 @@ std::optional<QString> groupHolding(std::span<const CategoryGroup> groups, const
 // A prefix as its badge shows it: the first three characters (code points).
 QString groupBadge(const QString& prefix);
 
+// The categories of all groups, group after group.
+std::vector<const Category*> joinedCategories(std::span<const CategoryGroup> groups);
+
 // The categories a list shows: with a query (folded, not empty), those of
-// every group whose folded raw name contains it; else the group's own, none
-// for a group that no longer exists; else all, in group order.
-std::vector<const Category*> shownCategories(
-    std::span<const CategoryGroup> groups, QStringView query, const std::optional<QString>& group);
+// `all` whose folded raw name contains it; else the group's own, none for a
+// group that no longer exists; else `all`. The picker's `all` is the visible
+// categories in catalogue order, the library sheet's its groups joined.
+std::vector<const Category*> shownCategories(std::span<const CategoryGroup> groups,
+    std::span<const Category* const> all, QStringView query, const std::optional<QString>& group);
 
 } // namespace orvia

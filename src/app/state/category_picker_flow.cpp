@@ -36,6 +36,11 @@ CategoryPickerFlow::CategoryPickerFlow(QObject* parent)
 
 CategoryPickerFlow::~CategoryPickerFlow() = default;
 
+AppState* CategoryPickerFlow::state() const
+{
+    return m_state;
+}
+
 void CategoryPickerFlow::setState(AppState* state)
 {
     if (m_state == state)
@@ -172,7 +177,8 @@ void CategoryPickerFlow::fillCategories(std::span<const CategoryGroup> grouped, 
     // Badges tell the groups apart only while all of them are listed.
     const bool showBadges = namedGroups && !m_group;
     QList<CategoryRow> rows;
-    for (const Category* category : shownCategories(grouped, m_query, m_group))
+    const std::vector<const Category*> visible = m_state->live().visibleCategories();
+    for (const Category* category : shownCategories(grouped, visible, m_query, m_group))
         rows.append(categoryRow(*category, badgeOf(*category, showBadges)));
     m_categories->setRows(std::move(rows));
     m_categories->setSelectedKey(m_state->categoryId());

@@ -59,7 +59,7 @@ public:
     explicit CategoryPickerFlow(QObject* parent = nullptr);
     ~CategoryPickerFlow() override;
 
-    AppState* state() const { return m_state; }
+    AppState* state() const;
     void setState(AppState* state);
     const QString& query() const { return m_query; }
     void setQuery(const QString& query);

@@ -116,7 +116,8 @@ void LibrarySheetFlow::rebuild()
             for (const Category* category : group.categories)
                 groupOf.insert(category, group.key);
     QList<CategoryRow> rows;
-    for (const Category* category : shownCategories(m_grouped, m_filter, m_group))
+    const std::vector<const Category*> all = joinedCategories(m_grouped);
+    for (const Category* category : shownCategories(m_grouped, all, m_filter, m_group))
         rows.append(
             { category->id(), category->parsed().name, category->count(), {}, groupOf.value(category) });
     m_categories->setRows(std::move(rows));
