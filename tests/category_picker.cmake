@@ -11,3 +11,6 @@ set_tests_properties(orvia-category_picker PROPERTIES SKIP_RETURN_CODE 77)
 orvia_add_test(category_rules SOURCES test_category_rules.cpp)
 # The category list model and the library sheet flow without QML.
 orvia_add_test(category_list_model SOURCES test_category_list_model.cpp)
+# The picker's flow over a booted application state, without QML.
+orvia_add_test(category_picker_flow SOURCES test_category_picker_flow.cpp state_fixtures.h state_harness.h
+    LIBS orvia_test_support)
