@@ -247,17 +247,16 @@ void TestCategoryPicker::init()
 
 void TestCategoryPicker::cleanup()
 {
-    // A failed case may leave a sheet, menu or dialog open.
-    for (int i = 0; i < 4 && QGuiApplication::focusObject() && m_view->contentItem()->childItems().size() > 0;
-         ++i) {
-        bool open = false;
+    // A failed case may leave a sheet, menu or dialog open: Escape closes the topmost.
+    for (int i = 0; i < 4; ++i) {
+        QObject* open = nullptr;
         for (QObject* popup : m_view->rootObject()->findChildren<QObject*>())
             if (popup->inherits("QQuickPopup") && popup->property("visible").toBool())
-                open = true;
+                open = popup;
         if (!open)
             break;
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
-        QTest::qWait(250);
+        QTRY_VERIFY(!open->property("visible").toBool());
     }
 }
 
