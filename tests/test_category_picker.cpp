@@ -440,6 +440,18 @@ void TestCategoryPicker::groupFilter()
         click(findVisible(contentOf(dialog), u"groupOption_all"_s));
         QTRY_VERIFY(!dialog->property("visible").toBool());
         QCOMPARE(flow()->group(), QString());
+
+        // By keys: Enter opens the dialog on "Tüm gruplar", the arrows walk the options, Enter chooses.
+        findVisible(pane, u"groupButton"_s)->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_view.get(), Qt::Key_Return);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QTRY_COMPARE(focusName(), u"groupOption_all"_s);
+        QTest::keyClick(m_view.get(), Qt::Key_Down);
+        QTest::keyClick(m_view.get(), Qt::Key_Down);
+        QCOMPARE(focusName(), u"groupOption_DE"_s);
+        QTest::keyClick(m_view.get(), Qt::Key_Return);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QCOMPARE(flow()->group(), u"DE"_s);
         flow()->setGroup(u"UK"_s);
     } else {
         QCOMPARE(flow()->groupFilter(), CategoryPickerFlow::GroupFilter::Chips);
@@ -778,6 +790,21 @@ void TestCategoryPicker::librarySheetReturns()
     QCOMPARE(m_page->property("dismissals").toInt(), 1);
     QCOMPARE(m_page->property("chosenIds").toList(), QVariantList {});
     QCOMPARE(state()->categoryId(), u"TR: Spor"_s);
+
+    // By keys: Tab from the search field to the first shortcut, Down to the next, Enter chooses it.
+    QMetaObject::invokeMethod(sheet, "openLive");
+    QTRY_VERIFY(sheet->property("opened").toBool());
+    QTRY_COMPARE(focusName(), u"librarySearch"_s);
+    QTest::keyClick(m_view.get(), Qt::Key_Tab);
+    QTRY_COMPARE(focusName(), u"groupButton"_s);
+    QTest::keyClick(m_view.get(), Qt::Key_Tab);
+    QCOMPARE(focusName(), u"sheetShortcut___all"_s);
+    QTest::keyClick(m_view.get(), Qt::Key_Down);
+    QCOMPARE(focusName(), u"sheetShortcut___fav"_s);
+    QTest::keyClick(m_view.get(), Qt::Key_Return);
+    QTRY_VERIFY(!sheet->property("visible").toBool());
+    QCOMPARE(m_page->property("chosenIds").toList(), QVariantList { u"__fav"_s });
+    m_page->setProperty("chosenIds", QVariantList {});
 
     // Chosen: the id, once; the sheet selects nothing itself, and opens again with an empty search.
     QMetaObject::invokeMethod(sheet, "openLive");

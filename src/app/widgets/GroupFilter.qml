@@ -187,8 +187,15 @@ Item {
         Accessible.checked: option.current
         leftPadding: 12
         rightPadding: 12
-        Keys.onUpPressed: option.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
-        Keys.onDownPressed: option.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+        Keys.onUpPressed: option.moveFocus(false)
+        Keys.onDownPressed: option.moveFocus(true)
+
+        // Up and Down walk the rows as Backtab and Tab do.
+        function moveFocus(forward: bool) {
+            const next = option.nextItemInFocusChain(forward);
+            if (next)
+                next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason);
+        }
 
         contentItem: RowLayout {
             spacing: 12

@@ -189,8 +189,15 @@ BottomSheet {
         Accessible.checked: row.current
         leftPadding: 12
         rightPadding: 12
-        Keys.onUpPressed: row.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
-        Keys.onDownPressed: row.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+        Keys.onUpPressed: row.moveFocus(false)
+        Keys.onDownPressed: row.moveFocus(true)
+
+        // Up and Down walk the rows as Backtab and Tab do.
+        function moveFocus(forward: bool) {
+            const next = row.nextItemInFocusChain(forward);
+            if (next)
+                next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason);
+        }
 
         contentItem: RowLayout {
             spacing: 12
