@@ -142,4 +142,24 @@ QtObject {
     // Indicators and icons in the middle of the picture.
     readonly property real videoSpinnerSize: 36
     readonly property real videoProblemIconSize: 32
+
+    // ---- Category picker, group filter and library sheet
+    // A picker row, its selection bar at the left edge and how fast the bar grows in.
+    readonly property real pickerRowHeight: 44
+    readonly property real pickerBarWidth: 4
+    readonly property int pickerBarDuration: 150
+    // Picker rows and library sheet rows.
+    readonly property real radiusPickerRow: 10
+    // The group badge of a picker row (as wide as a leading icon's box) and of a library sheet row.
+    readonly property real pickerBadgeWidth: 32
+    readonly property real sheetBadgeWidth: 34
+    readonly property real radiusBadge: 6
+    readonly property font badge: Qt.font({ pixelSize: 11, weight: 700 })
+    // Library sheet rows: the label, the section title, the check mark of the selected row.
+    readonly property font sheetRowLabel: Qt.font({ pixelSize: 15 })
+    readonly property font sheetSection: Qt.font({ pixelSize: 11, letterSpacing: 1.2 })
+    readonly property real sheetCheckSize: 18
+    readonly property real sheetShortcutIconSize: 22
+    // The hint under the picker.
+    readonly property font pickerHint: Qt.font({ pixelSize: 12 })
 }

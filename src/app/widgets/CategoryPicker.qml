@@ -1,0 +1,364 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Orvia
+
+// The list from which the user chooses what the live screen shows: the
+// search field, the group filter, the shortcut rows, the recently opened
+// categories, the categories, the adult switch behind the PIN and the hidden
+// categories. It fills what it is given. Embedded, it is the left pane of the
+// wide live screen and keeps its state while shown; in the category sheet a
+// new picker is made for each opening. picked() follows every choice.
+FocusScope {
+    id: root
+    objectName: "categoryPicker"
+
+    property bool embedded: true
+    readonly property CategoryPickerFlow flow: flow
+    readonly property ItemMenu categoryMenu: categoryMenu
+    readonly property Item searchField: searchField
+
+    signal picked(string key)
+
+    function pick(key: string) {
+        flow.pick(key);
+    }
+
+    // The menu of a category (Kanalları göster, Son açılanlardan kaldır for a
+    // recent one, gizle or göster); at (x, y) of item as a pop-up, or as the
+    // sheet with title and count when item is null.
+    function openCategoryMenu(key: string, name: string, count: int, recent: bool, item: Item, x: real, y: real) {
+        categoryMenu.key = key;
+        categoryMenu.recent = recent;
+        categoryMenu.hidden = flow.isHidden(key);
+        categoryMenu.title = name;
+        categoryMenu.subtitle = count + " kanal";
+        if (item)
+            categoryMenu.popupAt(item, x, y);
+        else
+            categoryMenu.openSheet();
+    }
+
+    // Keeps the focused row in view while Tab or the arrows walk the list.
+    function reveal(item: Item) {
+        if (!item)
+            return;
+        const top = item.mapToItem(content, 0, 0).y;
+        const bottom = top + item.height;
+        if (top < scroller.contentY)
+            scroller.contentY = Math.max(0, top - 8);
+        else if (bottom > scroller.contentY + scroller.height)
+            scroller.contentY = Math.min(scroller.contentHeight - scroller.height, bottom - scroller.height + 8);
+    }
+
+    CategoryPickerFlow {
+        id: flow
+        state: AppState
+        onPicked: (key) => root.picked(key)
+        onNotified: (text) => Toasts.show(text, 0)
+    }
+
+    PinFlowHost {
+        id: pinHost
+        host: root
+    }
+
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            const item = root.Window.activeFocusItem;
+            for (let above = item; above; above = above.parent) {
+                if (above === content) {
+                    root.reveal(item);
+                    return;
+                }
+            }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 8
+
+        OrviaTextField {
+            id: searchField
+            objectName: "categorySearch"
+            Layout.fillWidth: true
+            Layout.leftMargin: 8
+            Layout.rightMargin: 8
+            focus: true
+            labelText: ""
+            placeholderText: "Kategori ara"
+            iconName: "search"
+            text: flow.query
+            onTextChanged: flow.query = searchField.text
+            Accessible.name: "Kategori ara"
+        }
+
+        GroupFilter {
+            objectName: "pickerGroupFilter"
+            Layout.fillWidth: true
+            Layout.leftMargin: 8
+            Layout.rightMargin: 8
+            groups: flow.groups
+            selected: flow.group
+            mode: flow.groupFilter
+            onChosen: (group) => flow.group = group
+        }
+
+        Flickable {
+            id: scroller
+            objectName: "pickerList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentHeight: content.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            Accessible.role: Accessible.List
+            Accessible.name: "Kategoriler"
+
+            Column {
+                id: content
+                width: scroller.width
+                leftPadding: 8
+                rightPadding: 8
+                bottomPadding: 16
+
+                readonly property real rowWidth: content.width - 16
+
+                Repeater {
+                    model: flow.shortcuts
+
+                    delegate: PickerTile {
+                        id: shortcut
+
+                        required property string key
+                        required property string label
+                        required count
+                        required iconName
+                        required selected
+
+                        objectName: "shortcut_" + shortcut.key
+                        width: content.rowWidth
+                        title: shortcut.label
+                        iconColor: shortcut.iconName === "star" ? Theme.accent : Theme.secondaryText
+                        onTapped: root.pick(shortcut.key)
+                    }
+                }
+
+                SectionLabel {
+                    objectName: "recentCaption"
+                    width: content.rowWidth
+                    visible: flow.recents.count > 0
+                    text: "Son açılanlar"
+                }
+
+                Repeater {
+                    model: flow.recents
+
+                    delegate: PickerTile {
+                        id: recent
+
+                        required property string key
+                        required property string label
+                        required count
+                        required badge
+                        required selected
+
+                        objectName: "recent_" + recent.key
+                        width: content.rowWidth
+                        title: recent.label
+                        hasMenu: true
+                        onTapped: root.pick(recent.key)
+                        onMenuRequested: (x, y) => root.openCategoryMenu(recent.key, recent.label, recent.count, true, recent, x, y)
+                        onMenuSheetRequested: root.openCategoryMenu(recent.key, recent.label, recent.count, true, null, 0, 0)
+                    }
+                }
+
+                SectionLabel {
+                    objectName: "listCaption"
+                    width: content.rowWidth
+                    visible: !flow.searching
+                    text: flow.listCaption
+                }
+
+                OrviaText {
+                    objectName: "noCategories"
+                    width: content.rowWidth
+                    visible: flow.categories.count === 0
+                    topPadding: 24
+                    bottomPadding: 24
+                    text: "Kategori bulunamadı"
+                    color: Theme.secondaryText
+                    font.pixelSize: Theme.bodyMedium.pixelSize
+                    horizontalAlignment: Text.AlignHCenter
+                }
+
+                Repeater {
+                    model: flow.categories
+
+                    delegate: PickerTile {
+                        id: category
+
+                        required property string key
+                        required property string label
+                        required count
+                        required badge
+                        required selected
+
+                        objectName: "category_" + category.key
+                        width: content.rowWidth
+                        title: category.label
+                        hasMenu: true
+                        onTapped: root.pick(category.key)
+                        onMenuRequested: (x, y) => root.openCategoryMenu(category.key, category.label, category.count, false, category, x, y)
+                        onMenuSheetRequested: root.openCategoryMenu(category.key, category.label, category.count, false, null, 0, 0)
+                    }
+                }
+
+                Item {
+                    width: content.rowWidth
+                    height: 17
+
+                    Divider {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width
+                    }
+                }
+
+                OrviaSwitch {
+                    id: adultSwitch
+                    objectName: "adultSwitch"
+                    width: content.rowWidth
+                    leftPadding: 12
+                    rightPadding: 4
+                    text: "Yetişkin kategorilerini göster"
+                    checked: AppState.showAdult
+                    onToggled: {
+                        const wanted = adultSwitch.checked;
+                        adultSwitch.checked = Qt.binding(() => AppState.showAdult);
+                        pinHost.flow.requestAdult(wanted);
+                    }
+                }
+
+                ButtonBase {
+                    id: hiddenToggle
+                    objectName: "hiddenToggle"
+                    width: content.rowWidth
+                    visible: flow.hiddenCategories.count > 0
+                    text: "Gizli kategoriler (" + flow.hiddenCategories.count + ")"
+                    Accessible.checkable: true
+                    Accessible.checked: flow.hiddenExpanded
+                    leftPadding: 12
+                    rightPadding: 12
+                    onClicked: flow.hiddenExpanded = !flow.hiddenExpanded
+
+                    contentItem: RowLayout {
+                        spacing: 10
+
+                        OrviaText {
+                            Accessible.ignored: true
+                            Layout.fillWidth: true
+                            text: hiddenToggle.text
+                            color: Theme.secondaryText
+                            font.pixelSize: Theme.bodyMedium.pixelSize
+                            elide: Text.ElideRight
+                        }
+
+                        Icon {
+                            objectName: "hiddenToggleIcon"
+                            name: flow.hiddenExpanded ? "expand_less" : "expand_more"
+                            size: 20
+                        }
+                    }
+
+                    background: Rectangle {
+                        implicitHeight: Theme.pickerRowHeight
+                        radius: Theme.radiusPickerRow
+                        color: hiddenToggle.keyboardFocus ? Theme.focusHighlight : hiddenToggle.hovered ? Theme.hoverHighlight : "transparent"
+                    }
+                }
+
+                Repeater {
+                    model: flow.hiddenExpanded ? flow.hiddenCategories : null
+
+                    delegate: Item {
+                        id: hidden
+
+                        required property string key
+                        required property string label
+
+                        objectName: "hidden_" + hidden.key
+                        width: content.rowWidth
+                        height: Theme.pickerRowHeight
+
+                        OrviaText {
+                            anchors.left: parent.left
+                            anchors.leftMargin: 36
+                            anchors.right: showButton.left
+                            anchors.rightMargin: 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: hidden.label
+                            color: Theme.secondaryText
+                            font.pixelSize: Theme.bodyMedium.pixelSize
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
+
+                        TextButton {
+                            id: showButton
+                            objectName: "showHidden_" + hidden.key
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "Göster"
+                            Accessible.description: hidden.label
+                            onClicked: AppState.setCategoryHidden(hidden.key, false)
+                        }
+                    }
+                }
+
+                OrviaText {
+                    objectName: "pickerHint"
+                    width: content.rowWidth
+                    leftPadding: 12
+                    rightPadding: 12
+                    topPadding: 12
+                    text: "İpucu: kategoriye sağ tıklayarak gizleyebilir veya listeden kaldırabilirsin."
+                    color: Theme.mutedText
+                    font: Theme.pickerHint
+                    wrapMode: Text.Wrap
+                }
+            }
+
+            ScrollBar.vertical: OrviaScrollBar {}
+        }
+    }
+
+    ItemMenu {
+        id: categoryMenu
+        objectName: "categoryMenu"
+
+        property string key
+        property bool recent: false
+        property bool hidden: false
+
+        MenuAction {
+            iconName: "playlist_play"
+            label: "Kanalları göster"
+            onSelected: root.pick(categoryMenu.key)
+        }
+        MenuAction {
+            iconName: "history"
+            label: "Son açılanlardan kaldır"
+            shown: categoryMenu.recent
+            onSelected: flow.removeRecent(categoryMenu.key)
+        }
+        MenuAction {
+            iconName: categoryMenu.hidden ? "visibility" : "visibility_off"
+            label: categoryMenu.hidden ? "Kategoriyi göster" : "Kategoriyi gizle"
+            destructive: !categoryMenu.hidden
+            onSelected: flow.setHidden(categoryMenu.key, !categoryMenu.hidden)
+        }
+    }
+}
