@@ -65,7 +65,10 @@ public:
     {
         m_guides.insert(streamId, ScriptedResponse::json(200, listingsJson(entries)));
     }
-    void setGuideAnswer(qint64 streamId, const ScriptedResponse& response) { m_guides.insert(streamId, response); }
+    void setGuideAnswer(qint64 streamId, const ScriptedResponse& response)
+    {
+        m_guides.insert(streamId, response);
+    }
     // The guide requests of a stream so far.
     qsizetype guideRequests(qint64 streamId) const
     {
@@ -87,9 +90,9 @@ private:
         if (action.isEmpty())
             return ScriptedResponse::json(200,
                 state_test::jsonBytes(QJsonObject { { u"user_info"_s,
-                    QJsonObject { { u"auth"_s, 1 }, { u"status"_s, u"Active"_s }, { u"exp_date"_s, u"4102444800"_s },
-                        { u"max_connections"_s, u"1"_s }, { u"active_cons"_s, u"0"_s },
-                        { u"is_trial"_s, u"0"_s } } } }));
+                    QJsonObject { { u"auth"_s, 1 }, { u"status"_s, u"Active"_s },
+                        { u"exp_date"_s, u"4102444800"_s }, { u"max_connections"_s, u"1"_s },
+                        { u"active_cons"_s, u"0"_s }, { u"is_trial"_s, u"0"_s } } } }));
         if (action == u"get_live_categories")
             return ScriptedResponse::json(200,
                 state_test::jsonBytes(QJsonArray {

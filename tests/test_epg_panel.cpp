@@ -3,6 +3,7 @@
 #include "quick_support.h"
 #include "state/app_state.h"
 #include "state/lifecycle.h"
+#include "state/playback.h"
 #include "state/programme_guide.h"
 #include "state_fixtures.h"
 
@@ -83,7 +84,10 @@ private:
     AppState* state() const { return AppState::create(nullptr, nullptr); }
     QQuickItem* navigation() const { return findItem(m_view->rootObject(), u"navigation"_s); }
     QQuickItem* page() const { return navigation()->property("currentItem").value<QQuickItem*>(); }
-    QQuickItem* panel(bool compact) const { return findItem(page(), compact ? u"epgCompact"_s : u"epgFull"_s); }
+    QQuickItem* panel(bool compact) const
+    {
+        return findItem(page(), compact ? u"epgCompact"_s : u"epgFull"_s);
+    }
     QQuickItem* part(bool compact, const QString& name) const { return findItem(panel(compact), name); }
     QList<QQuickItem*> upcomingLines(bool compact) const;
     // Opens the page showing channelId and waits until both panels have their guide.
@@ -209,7 +213,8 @@ void TestEpgPanel::bothFormsWithGuide()
         QVERIFY2(countPixels(shot, filled, amber.rgb()) >= filled.width() * filled.height() * 9 / 10,
             qPrintable(form));
         const QRect rest = sceneRect(bar).adjusted(int(bar->width() / 2) + 3, 1, -3, -1);
-        QVERIFY2(countPixels(shot, rest, track.rgb()) >= rest.width() * rest.height() * 9 / 10, qPrintable(form));
+        QVERIFY2(
+            countPixels(shot, rest, track.rgb()) >= rest.width() * rest.height() * 9 / 10, qPrintable(form));
 
         // "Sonra" lines, 8 pixels below what comes before: two in the full form, one compact.
         const QList<QQuickItem*> lines = upcomingLines(compact);
@@ -243,8 +248,8 @@ void TestEpgPanel::withoutGuide()
         QVERIFY(!part(compact, u"epgProgressRow"_s)->isVisible());
         QVERIFY(upcomingLines(compact).isEmpty());
         // Nothing below the title.
-        QCOMPARE(panel(compact)->height(), part(compact, u"epgChannelLine"_s)->height()
-                + part(compact, u"epgHeadline"_s)->height());
+        QCOMPARE(panel(compact)->height(),
+            part(compact, u"epgChannelLine"_s)->height() + part(compact, u"epgHeadline"_s)->height());
     }
     shoot(u"epg_panel_no_guide.png"_s);
 }
@@ -266,16 +271,27 @@ void TestEpgPanel::longTitlesAreCut()
 
 void TestEpgPanel::redrawMovesTheProgress()
 {
+    const qsizetype asked = m_xtream.guideRequests(101);
     show(u"x101"_s);
     QQuickItem* fill = part(false, u"epgProgressFill"_s);
     QQuickItem* bar = part(false, u"epgProgressTrack"_s);
     QCOMPARE(fill->width(), bar->width() * 0.5);
 
+    // No timer: the bar stands until something makes the screen redraw.
     m_clock->advance(15min);
     QCOMPARE(fill->width(), bar->width() * 0.5);
-    state()->toggleFavorite(u"x104"_s); // the state notifies: the screen redraws
+    state()->toggleFavorite(u"x104"_s); // the application state notifies
     QCOMPARE(fill->width(), bar->width() * 0.75);
-    state()->toggleFavorite(u"x104"_s); // the last case: the clock stays where it is
+
+    m_clock->advance(6min);
+    const Channel* other = state()->live().channelById(u"x102");
+    QVERIFY(other);
+    Playback* playback = Playback::create(nullptr, nullptr);
+    playback->play(PlayedChannel::of(*other)); // the live player notifies
+    QCOMPARE(fill->width(), bar->width() * 0.85);
+    playback->stop();
+    QCOMPARE(m_xtream.guideRequests(101), asked + 2); // one per panel, none for the redraws
+    // The last case: the clock is left where it is.
 }
 
 ORVIA_WINDOW_TEST_MAIN(TestEpgPanel)

@@ -69,12 +69,10 @@ void TestGuideView::view_data()
     QTest::newRow("full form: on air and two upcoming")
         << day << false << utc(12, 0) << false << noon.title << u"14:30–15:30 0.5"_s
         << QStringList { u"15:30 Dizi"_s, u"16:30 Film"_s };
-    QTest::newRow("compact form: one upcoming")
-        << day << false << utc(12, 0) << true << noon.title << u"14:30–15:30 0.5"_s
-        << QStringList { u"15:30 Dizi"_s };
-    QTest::newRow("ending exactly now is over")
-        << QList<EpgEntry> { morning } << false << utc(11, 0) << false << u"Yayın bilgisi yok"_s << QString()
-        << QStringList();
+    QTest::newRow("compact form: one upcoming") << day << false << utc(12, 0) << true << noon.title
+                                                << u"14:30–15:30 0.5"_s << QStringList { u"15:30 Dizi"_s };
+    QTest::newRow("ending exactly now is over") << QList<EpgEntry> { morning } << false << utc(11, 0) << false
+                                                << u"Yayın bilgisi yok"_s << QString() << QStringList();
     QTest::newRow("starting exactly now is on air, not upcoming")
         << QList<EpgEntry> { series, film } << false << utc(12, 30) << false << series.title
         << u"15:30–16:30 0"_s << QStringList { u"16:30 Film"_s };
@@ -94,8 +92,8 @@ void TestGuideView::view_data()
                                    << u"Yayın bilgisi yok"_s << QString() << QStringList();
     QTest::newRow("pending: entries not shown yet")
         << day << true << utc(12, 0) << false << u"…"_s << QString() << QStringList();
-    QTest::newRow("pending, compact") << QList<EpgEntry>() << true << utc(12, 0) << true << u"…"_s << QString()
-                                      << QStringList();
+    QTest::newRow("pending, compact")
+        << QList<EpgEntry>() << true << utc(12, 0) << true << u"…"_s << QString() << QStringList();
 }
 
 void TestGuideView::view()

@@ -122,7 +122,8 @@ void TestProgrammeGuide::waitForSlowerWitness()
 void TestProgrammeGuide::withGuideData()
 {
     const auto guide = makeGuide(u"x101"_s);
-    QAbstractItemModelTester tester(guide->upcoming(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(
+        guide->upcoming(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(guide->channelNumber(), 1);
     QCOMPARE(guide->channelName(), u"Trt 1"_s);
     QVERIFY(guide->pending());

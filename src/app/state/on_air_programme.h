@@ -26,7 +26,10 @@ public:
     QString end;
     double progress = 0;
 
-    static OnAirProgramme of(const OnAirLine& line) { return { line.title, line.start, line.end, line.progress }; }
+    static OnAirProgramme of(const OnAirLine& line)
+    {
+        return { line.title, line.start, line.end, line.progress };
+    }
     friend bool operator==(const OnAirProgramme&, const OnAirProgramme&) = default;
 };
 

@@ -81,7 +81,8 @@ void ProgrammeGuide::setPlayback(Playback* playback)
     m_playbackConnections.clear();
     m_playback = playback;
     if (m_playback) {
-        for (auto signal : { &Playback::currentChanged, &Playback::errorChanged, &Playback::bufferingChanged })
+        for (auto signal :
+            { &Playback::currentChanged, &Playback::errorChanged, &Playback::bufferingChanged })
             m_playbackConnections.append(connect(m_playback, signal, this, &ProgrammeGuide::refresh));
     }
     Q_EMIT playbackChanged();
