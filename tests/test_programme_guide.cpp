@@ -216,7 +216,6 @@ void TestProgrammeGuide::channelNotInTheCatalogue()
     QCOMPARE(guide->headline(), u"Yayın bilgisi yok"_s);
     QCOMPARE(guide->channelNumber(), 0);
     QCOMPARE(guide->channelName(), QString());
-    QTest::qWait(0);
     QCOMPARE(m_xtream->guideRequests(999), 0);
 }
 
