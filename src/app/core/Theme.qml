@@ -162,4 +162,18 @@ QtObject {
     readonly property real sheetShortcutIconSize: 22
     // The hint under the picker.
     readonly property font pickerHint: Qt.font({ pixelSize: 12 })
+    // The programme panel (EpgPanel): channel line, the title on air, the
+    // progress row and the "Sonra" lines.
+    readonly property font epgChannelLine: Qt.font({ pixelSize: 13 })
+    readonly property font epgTitle: Qt.font({ pixelSize: 24, weight: 800 })
+    readonly property font epgTitleCompact: Qt.font({ pixelSize: 19, weight: 800 })
+    readonly property font epgTime: Qt.font({ pixelSize: 12 })
+    readonly property font epgUpcoming: Qt.font({ pixelSize: 14 })
+    readonly property real epgProgressHeight: 4
+    readonly property real epgProgressRadius: 3
+    readonly property color epgProgressTrack: "#2A2A35"
+    readonly property color epgProgressFill: "#FBBF24"
+    // Above the progress row, above each "Sonra" line, beside the bar.
+    readonly property real epgProgressGap: 10
+    readonly property real epgUpcomingGap: 8
 }
