@@ -341,6 +341,8 @@ struct Figures {
     int failures = 0;
     QString picture;
     QString dropped;
+    // The busiest threads of each CPU window.
+    QStringList threads;
 };
 
 void addSample(Figures& figures, std::vector<double>& into, std::optional<double> ms)
@@ -482,7 +484,7 @@ private:
             runFor(2000);
             const quint64 framesBefore = m_orvia.framesSwapped();
             const QString dropsBefore = m_orvia.property("frame-drop-count");
-            const double orviaCpu = cpuWindow(getpid());
+            const double orviaCpu = cpuWindow(getpid(), m_orviaFigures);
             m_orviaFigures.cpuPercent.push_back(orviaCpu);
             m_orviaFigures.framesPerSecond.push_back(
                 double(m_orvia.framesSwapped() - framesBefore) / m_options.cpuSeconds);
@@ -495,7 +497,7 @@ private:
             mpvOpen();
             runFor(2000);
             const QString mpvDropsBefore = m_mpv.property(u"frame-drop-count"_s).value_or(QString());
-            m_mpvFigures.cpuPercent.push_back(cpuWindow(m_mpv.pid()));
+            m_mpvFigures.cpuPercent.push_back(cpuWindow(m_mpv.pid(), m_mpvFigures));
             const QHash<QString, QString> shown = m_mpv.properties({ u"video-params/w"_s, u"video-params/h"_s,
                 u"osd-width"_s, u"osd-height"_s, u"frame-drop-count"_s });
             m_mpvFigures.picture = shown.value(u"video-params/w"_s) + u'x' + shown.value(u"video-params/h"_s)
@@ -505,13 +507,20 @@ private:
         }
     }
 
-    double cpuWindow(pid_t pid)
+    double cpuWindow(pid_t pid, Figures& figures)
     {
+        // For a profiler attached by hand (perf stat -p PID).
+        std::fprintf(
+            stderr, "bench_playback: CPU window of %d s for process %d\n", m_options.cpuSeconds, int(pid));
+        const auto threadsBefore = threadTimes(pid);
         const double before = cpuSeconds(pid);
         QElapsedTimer wall;
         wall.start();
         runFor(m_options.cpuSeconds * 1000);
-        return (cpuSeconds(pid) - before) / (double(wall.nsecsElapsed()) / 1e9) * 100;
+        const double used = cpuSeconds(pid) - before;
+        const double seconds = double(wall.nsecsElapsed()) / 1e9;
+        figures.threads.append(busiestThreads(threadsBefore, threadTimes(pid), seconds));
+        return used / seconds * 100;
     }
 
     // Every libmpv option whose value differs between Orvia's core and the
@@ -560,6 +569,11 @@ private:
             qPrintable(o.picture), qPrintable(m.picture), median(o.framesPerSecond));
         std::printf("frame-drop-count before-after each CPU window: Orvia %s; mpv %s\n",
             qPrintable(o.dropped), qPrintable(m.dropped));
+        std::printf("Busiest threads in each CPU window (%% of one core):\n");
+        for (const QString& line : o.threads)
+            std::printf("  Orvia: %s\n", qPrintable(line));
+        for (const QString& line : m.threads)
+            std::printf("  mpv: %s\n", qPrintable(line));
     }
 
     static void printRow(const char* name, const std::vector<double>& ours, const std::vector<double>& theirs,
