@@ -338,6 +338,9 @@ struct Figures {
     std::vector<double> framesPerSecond;
     long rssAtMarkKb = -1;
     long rssAtEndKb = -1;
+    // After every 10th zap: one reading at zap 10 and one at the end can
+    // fall on a high or a low of the allocator's ups and downs.
+    QStringList rssEveryTenMb;
     int failures = 0;
     QString picture;
     QString dropped;
@@ -471,6 +474,8 @@ private:
             runFor(m_options.dwellMs);
             if (i == ZapMemoryMark)
                 figures.rssAtMarkKb = residentKb(pid);
+            if (i % ZapMemoryMark == 0)
+                figures.rssEveryTenMb.append(QString::number(double(residentKb(pid)) / 1024, 'f', 1));
         }
         figures.rssAtEndKb = residentKb(pid);
     }
@@ -561,7 +566,9 @@ private:
             ZapMemoryMark, m_options.zaps, double(o.rssAtMarkKb) / 1024, double(o.rssAtEndKb) / 1024,
             growthMb, double(m.rssAtMarkKb) / 1024, double(m.rssAtEndKb) / 1024, mpvGrowthMb,
             growthMb <= 5 ? "met" : "missed");
-        std::printf("\nSamples: %zu opens and %zu zaps (Orvia), %zu opens and %zu zaps (mpv); timed out: "
+        std::printf("\nResident memory after every 10th zap (MB): Orvia %s; mpv %s\n",
+            qPrintable(o.rssEveryTenMb.join(u' ')), qPrintable(m.rssEveryTenMb.join(u' ')));
+        std::printf("Samples: %zu opens and %zu zaps (Orvia), %zu opens and %zu zaps (mpv); timed out: "
                     "Orvia %d, mpv %d.\n",
             o.openMs.size(), o.zapMs.size(), m.openMs.size(), m.zapMs.size(), o.failures, m.failures);
         std::printf(
