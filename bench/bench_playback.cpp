@@ -402,10 +402,10 @@ public:
         printOptionDifferences();
         measureOpens();
         measureZaps(
-            m_orviaFigures, [this] { return orviaZap(); }, getpid());
+            m_orviaFigures, [this] { return orviaOpen(); }, [this](int) { return orviaZap(); }, getpid());
         orviaStop();
         measureZaps(
-            m_mpvFigures, [this](int zap) { return mpvZap(zap); }, m_mpv.pid());
+            m_mpvFigures, [this] { return mpvOpen(); }, [this](int zap) { return mpvZap(zap); }, m_mpv.pid());
         mpvStop();
         measureCpu();
         printTable();
@@ -459,18 +459,16 @@ private:
     }
 
     // From the 720p channel on through the cycle, each zap while the last
-    // channel plays; resident memory after the 10th and the last.
-    template <typename Zap> void measureZaps(Figures& figures, Zap zap, pid_t pid)
+    // channel plays; resident memory after the 10th and the last. zap(i)
+    // opens the i-th channel after the first.
+    void measureZaps(Figures& figures, const std::function<std::optional<double>()>& open,
+        const std::function<std::optional<double>(int)>& zap, pid_t pid)
     {
-        const bool orvia = &figures == &m_orviaFigures;
-        if (!(orvia ? orviaOpen() : mpvOpen()))
+        if (!open())
             ++figures.failures;
         runFor(m_options.dwellMs);
         for (int i = 1; i <= m_options.zaps; ++i) {
-            if constexpr (std::is_invocable_v<Zap, int>)
-                addSample(figures, figures.zapMs, zap(i));
-            else
-                addSample(figures, figures.zapMs, zap());
+            addSample(figures, figures.zapMs, zap(i));
             runFor(m_options.dwellMs);
             if (i == ZapMemoryMark)
                 figures.rssAtMarkKb = residentKb(pid);
@@ -556,9 +554,9 @@ private:
         const Figures& m = m_mpvFigures;
         std::printf("\n| Measure | Orvia median (min-max) | mpv median (min-max) | ratio | target |\n");
         std::printf("|---|---|---|---|---|\n");
-        printRow("first decoded frame after play / loadfile, 720p (ms)", o.openMs, m.openMs, "<= 1.2");
-        printRow("zap: step / loadfile to the next first frame (ms)", o.zapMs, m.zapMs, "<= 1.2");
-        printRow("CPU while the 720p channel plays (% of one core)", o.cpuPercent, m.cpuPercent, "<= 1.3");
+        printRow("first decoded frame after play / loadfile, 720p (ms)", o.openMs, m.openMs, 1.2);
+        printRow("zap: step / loadfile to the next first frame (ms)", o.zapMs, m.zapMs, 1.2);
+        printRow("CPU while the 720p channel plays (% of one core)", o.cpuPercent, m.cpuPercent, 1.3);
         const double growthMb = double(o.rssAtEndKb - o.rssAtMarkKb) / 1024;
         const double mpvGrowthMb = double(m.rssAtEndKb - m.rssAtMarkKb) / 1024;
         std::printf("| resident memory, zap %d -> %d (MB) | %.1f -> %.1f (%+.1f) | %.1f -> %.1f (%+.1f) | | "
@@ -583,13 +581,12 @@ private:
             std::printf("  mpv: %s\n", qPrintable(line));
     }
 
-    static void printRow(const char* name, const std::vector<double>& ours, const std::vector<double>& theirs,
-        const char* target)
+    static void printRow(
+        const char* name, const std::vector<double>& ours, const std::vector<double>& theirs, double limit)
     {
         const double ratio = median(theirs) > 0 ? median(ours) / median(theirs) : 0;
-        const double limit = QByteArray(target).mid(3).toDouble();
-        std::printf("| %s | %.1f (%.1f-%.1f) | %.1f (%.1f-%.1f) | %.2f | %s: %s |\n", name, median(ours),
-            minOf(ours), maxOf(ours), median(theirs), minOf(theirs), maxOf(theirs), ratio, target,
+        std::printf("| %s | %.1f (%.1f-%.1f) | %.1f (%.1f-%.1f) | %.2f | <= %.1f: %s |\n", name, median(ours),
+            minOf(ours), maxOf(ours), median(theirs), minOf(theirs), maxOf(theirs), ratio, limit,
             ratio <= limit ? "met" : "missed");
     }
 
