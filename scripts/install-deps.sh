@@ -13,6 +13,7 @@ packages=(
   libbenchmark-dev libgtest-dev clang clang-format clang-tidy libclang-rt-14-dev libfuzzer-14-dev
   xvfb xauth libgl1-mesa-dri libgl-dev libegl-dev mesa-utils x11-apps imagemagick
   fonts-dejavu-core fonts-material-design-icons-iconfont locales ffmpeg time
+  mpv
   dbus dbus-x11 gnome-keyring libsecret-tools
   at-spi2-core python3-pyatspi
   chromium nodejs

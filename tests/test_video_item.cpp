@@ -9,9 +9,13 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSGSimpleTextureNode>
+#include <QSGTexture>
+#include <QSGTextureProvider>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 
 using namespace orvia;
@@ -61,6 +65,7 @@ class TestVideoItem : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void showsFramesAndSubtitles();
+    void drawsWithNearestFiltering();
     void disposingThePlayerLeavesTheViewWorking();
 
 private:
@@ -140,6 +145,33 @@ void TestVideoItem::showsFramesAndSubtitles()
 
     player.selectSubtitle(0);
     QTRY_VERIFY_WITH_TIMEOUT(!subtitle->isVisible(), FrameTimeout);
+}
+
+// Low-quality filtering: the framebuffer has the item's size, so the
+// picture is the same and a software GL does a quarter of the texture reads.
+void TestVideoItem::drawsWithNearestFiltering()
+{
+    MpvPlayer player(MpvPlayer::LiveBufferBytes);
+    auto view = showView(player);
+    QVERIFY(view);
+    QQuickItem* video = findItem(view->rootObject(), u"videoItem"_s);
+    QVERIFY(video);
+    std::atomic<int> filtering { -1 };
+    // The texture provider may only be asked on the render thread; during
+    // the sync the GUI thread waits. QQuickFramebufferObject's provider is
+    // the texture node that draws the picture, and the filtering is the
+    // node's.
+    connect(
+        view.get(), &QQuickWindow::afterSynchronizing, video,
+        [video, &filtering] {
+            if (auto* node = dynamic_cast<QSGSimpleTextureNode*>(video->textureProvider());
+                node && node->texture())
+                filtering = int(node->filtering());
+        },
+        Qt::DirectConnection);
+    video->update();
+    QTRY_COMPARE_WITH_TIMEOUT(filtering.load(), int(QSGTexture::Nearest), FrameTimeout);
+    view.reset();
 }
 
 void TestVideoItem::disposingThePlayerLeavesTheViewWorking()

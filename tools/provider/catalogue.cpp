@@ -19,7 +19,7 @@ std::vector<LiveChannel> demoChannels()
 {
     return {
         { 101, 1, u"Orvia Bir"_s, u"1"_s, LiveBehaviour::Looping, u"live-101"_s },
-        { 102, 2, u"Orvia İki HD"_s, u"1"_s, LiveBehaviour::Looping, u"live-102"_s },
+        { 102, 2, u"Orvia İki HD"_s, u"1"_s, LiveBehaviour::Looping, u"live-102-720p"_s, 720 },
         { 103, 3, u"Orvia Haber"_s, u"2"_s, LiveBehaviour::Looping, u"live-103"_s },
         { 104, 4, u"Orvia Radyo"_s, u"3"_s, LiveBehaviour::AudioOnly, u"live-104"_s },
         { 105, 5, u"Kesintili Kanal"_s, u"4"_s, LiveBehaviour::Stalling, u"live-105"_s },

@@ -27,6 +27,9 @@ struct LiveChannel {
     LiveBehaviour behaviour = LiveBehaviour::Looping;
     // Folder name of its segments under the media directory; empty when dead.
     QString mediaName;
+    // Of the 16:9 picture; the HD channel's is 720, so playback can be
+    // measured at the size real channels send.
+    int pictureHeight = 360;
 };
 
 struct Movie {

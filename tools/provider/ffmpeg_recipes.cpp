@@ -11,9 +11,10 @@ QStringList common()
     return { u"-hide_banner"_s, u"-loglevel"_s, u"error"_s, u"-nostdin"_s, u"-y"_s };
 }
 
-QStringList testPattern()
+QStringList testPattern(int height = 360)
 {
-    return { u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=640x360:rate=25"_s };
+    return { u"-f"_s, u"lavfi"_s, u"-i"_s,
+        u"testsrc2=size=%1x%2:rate=25"_s.arg(height * 16 / 9).arg(height) };
 }
 
 QStringList tone(int hz)
@@ -60,10 +61,12 @@ QStringList hlsOutput(const QString& folder)
 
 } // namespace
 
-QStringList liveChannel(const QString& font, const QString& title, int toneHz, const QString& folder)
+QStringList liveChannel(
+    const QString& font, const QString& title, int toneHz, int height, const QString& folder)
 {
-    return common() + testPattern() + tone(toneHz) + QStringList { u"-vf"_s, titleAndClock(font, title) }
-    + videoCodec() + audioCodec() + hlsOutput(folder);
+    return common() + testPattern(height) + tone(toneHz)
+        + QStringList { u"-vf"_s, titleAndClock(font, title) } + videoCodec() + audioCodec()
+        + hlsOutput(folder);
 }
 
 QStringList audioOnlyChannel(int toneHz, const QString& folder)

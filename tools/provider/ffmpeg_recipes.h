@@ -14,8 +14,9 @@ inline constexpr int movieSeconds = 30;
 inline constexpr int episodeSeconds = 10;
 
 // HLS segments (seg%03d.ts) and an index.m3u8 in `folder`, with the title and
-// a running clock burned in.
-QStringList liveChannel(const QString& font, const QString& title, int toneHz, const QString& folder);
+// a running clock burned in, in a 16:9 picture `height` lines high.
+QStringList liveChannel(
+    const QString& font, const QString& title, int toneHz, int height, const QString& folder);
 // The same without video.
 QStringList audioOnlyChannel(int toneHz, const QString& folder);
 // An MP4 with a Turkish and an English audio track and a Turkish mov_text

@@ -28,11 +28,12 @@ struct Job {
     QString title;
     int toneHz = 440;
     QString subtitleFile;
+    int pictureHeight = 360;
 };
 
 QStringList liveArguments(const Job& job, const QString& partial)
 {
-    return recipes::liveChannel(fontFile, job.title, job.toneHz, partial);
+    return recipes::liveChannel(fontFile, job.title, job.toneHz, job.pictureHeight, partial);
 }
 
 QStringList audioArguments(const Job& job, const QString& partial)
@@ -111,7 +112,7 @@ bool MediaLibrary::prepare(const Catalogue& catalogue)
             continue;
         const bool audioOnly = channel.behaviour == LiveBehaviour::AudioOnly;
         jobs.push_back({ filePath(channel.mediaName), true, audioOnly ? audioArguments : liveArguments,
-            channel.name, tone, {} });
+            channel.name, tone, {}, channel.pictureHeight });
     }
     const QString subtitles = filePath(u"movie-subtitles.srt"_s);
     for (const Movie& movie : catalogue.movies)

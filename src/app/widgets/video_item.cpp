@@ -17,6 +17,11 @@ VideoItem::VideoItem(QQuickItem* parent)
         qCCritical(lcMpv) << "the video item needs the OpenGL scene graph; no picture will show";
     // The framebuffer always has the item's size, so libmpv does the fitting.
     setMirrorVertically(false);
+    // Low-quality filtering, as every video view has. The framebuffer maps
+    // onto the item pixel for pixel, so linear filtering would give the same
+    // picture at four texture reads a pixel, which a software GL (llvmpipe)
+    // pays for on every frame.
+    setSmooth(false);
 }
 
 VideoItem::~VideoItem()
