@@ -116,7 +116,7 @@ void TestEpgPanel::initTestCase()
             { u"Bir sonraki programın da kısaltılması gereken kadar uzun bir adı var, gerçekten çok uzun"_s,
                 utc(13, 0), utc(14, 0) } });
     m_companion.setPlaylists({ m_xtream.playlist(1) });
-    ProgrammeGuide::setSharedClock(m_clock);
+    Clock::setForFlows(m_clock);
     startApplication(m_view, m_companion.baseUrl(), m_dir, m_lifecycle);
     QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
     QTRY_VERIFY_WITH_TIMEOUT(

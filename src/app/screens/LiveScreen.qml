@@ -151,6 +151,7 @@ Rectangle {
 
             CategoryPicker {
                 objectName: "embeddedPicker"
+                embedded: true
                 Layout.fillWidth: true
                 Layout.fillHeight: true
             }

@@ -14,12 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::shared_ptr<Clock>& sharedClock()
-{
-    static std::shared_ptr<Clock> clock;
-    return clock;
-}
-
 EpochMs epochMs(Clock::TimePoint time)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
@@ -28,7 +22,7 @@ EpochMs epochMs(Clock::TimePoint time)
 } // namespace
 
 ProgrammeGuide::ProgrammeGuide(QObject* parent)
-    : ProgrammeGuide(sharedClock(), parent)
+    : ProgrammeGuide(Clock::forFlows(), parent)
 {
 }
 
@@ -41,11 +35,6 @@ ProgrammeGuide::ProgrammeGuide(std::shared_ptr<Clock> clock, QObject* parent)
 }
 
 ProgrammeGuide::~ProgrammeGuide() = default;
-
-void ProgrammeGuide::setSharedClock(std::shared_ptr<Clock> clock)
-{
-    sharedClock() = std::move(clock);
-}
 
 AppState* ProgrammeGuide::state() const
 {

@@ -60,14 +60,10 @@ class ProgrammeGuide : public QObject, public QQmlParserStatus {
     Q_PROPERTY(orvia::UpcomingProgrammes* upcoming READ upcoming CONSTANT FINAL)
 
 public:
-    // On the shared clock (the real one unless a test set another).
+    // On Clock::forFlows().
     explicit ProgrammeGuide(QObject* parent = nullptr);
     ProgrammeGuide(std::shared_ptr<Clock> clock, QObject* parent);
     ~ProgrammeGuide() override;
-
-    // The clock that guides made from QML read; for tests, before the first
-    // panel is made.
-    static void setSharedClock(std::shared_ptr<Clock> clock);
 
     AppState* state() const;
     void setState(AppState* state);

@@ -83,6 +83,7 @@ FocusScope {
 
         OrviaTextField {
             id: searchField
+            accessibleName: "Kategori ara"
             objectName: "categorySearch"
             Layout.fillWidth: true
             Layout.leftMargin: 8

@@ -56,6 +56,7 @@ BottomSheet {
 
         OrviaTextField {
             id: searchField
+            accessibleName: "Kategori ara"
             objectName: "librarySearch"
             Layout.fillWidth: true
             Layout.leftMargin: 16
