@@ -261,13 +261,16 @@ void TestChannelTiles::paletteIndex_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("index");
-    // FNV-1a over the UTF-16 code units, worked out independently.
-    QTest::addRow("empty name") << QString() << 5;
+    // FNV-1a over the UTF-16 code units and the MurmurHash3 finaliser,
+    // worked out independently.
+    QTest::addRow("empty name") << QString() << 3;
     QTest::addRow("one letter") << u"A"_s << 4;
-    QTest::addRow("two words") << u"TRT 1"_s << 2;
-    QTest::addRow("name with number") << u"Spor 1"_s << 0;
-    QTest::addRow("turkish letters and hyphen") << u"Çocuk-Kanalı"_s << 1;
+    QTest::addRow("two words") << u"TRT 1"_s << 1;
+    QTest::addRow("name with number") << u"Spor 1"_s << 7;
+    QTest::addRow("turkish letters and hyphen") << u"Çocuk-Kanalı"_s << 4;
     QTest::addRow("surrogate pair") << u"📺 TV"_s << 4;
+    QTest::addRow("single word") << u"Show"_s << 0;
+    QTest::addRow("differs from a near name") << u"Kanal D"_s << 5;
 }
 
 void TestChannelTiles::paletteIndex()

@@ -11,6 +11,14 @@ std::uint32_t stableTextHash(QStringView text)
         hash ^= unit.unicode();
         hash *= prime;
     }
+    // FNV's low bits depend only on the low bits of each unit (the prime is
+    // 3 modulo 8), and the palette index is taken from the low bits: the
+    // MurmurHash3 finaliser spreads every bit over all of them.
+    hash ^= hash >> 16;
+    hash *= 0x85EBCA6BU;
+    hash ^= hash >> 13;
+    hash *= 0xC2B2AE35U;
+    hash ^= hash >> 16;
     return hash;
 }
 

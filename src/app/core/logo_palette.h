@@ -12,8 +12,8 @@ inline constexpr std::array<std::uint32_t, 8> LogoPalette { 0x7F1D1D, 0x14532D, 
     0x134E4A, 0x831843, 0x3F3F46 };
 
 // A hash of the text that is the same in every run and on every machine
-// (FNV-1a over the UTF-16 code units): qHash is seeded per process, and a
-// channel must keep its colour across restarts.
+// (FNV-1a over the UTF-16 code units, then the MurmurHash3 finaliser): qHash
+// is seeded per process, and a channel must keep its colour across restarts.
 std::uint32_t stableTextHash(QStringView text);
 
 // The palette index of a display name: its stable hash modulo the palette size.

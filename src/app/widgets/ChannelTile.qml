@@ -101,16 +101,18 @@ FocusScope {
                     Layout.alignment: Qt.AlignVCenter
                     spacing: 2
 
-                    RowLayout {
+                    // The badge follows the name; a long name gives way to it.
+                    Item {
                         id: nameRow
                         Layout.fillWidth: true
-                        spacing: 8
+                        implicitHeight: Math.max(nameText.implicitHeight, badge.implicitHeight)
 
                         OrviaText {
+                            id: nameText
                             objectName: "channelName"
                             Accessible.ignored: true
-                            // The badge follows the name; a long name gives way to it.
-                            Layout.maximumWidth: Math.max(0, nameRow.width - (badge.visible ? badge.implicitWidth + nameRow.spacing : 0))
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Math.min(nameText.implicitWidth, nameRow.width - (badge.visible ? badge.implicitWidth + 8 : 0))
                             text: root.name
                             color: root.mainInk
                             font.pixelSize: Theme.bodyRelaxed.pixelSize
@@ -122,13 +124,11 @@ FocusScope {
                         QualityBadge {
                             id: badge
                             objectName: "channelQuality"
+                            anchors.verticalCenter: parent.verticalCenter
+                            x: nameText.width + 8
                             visible: root.quality.length > 0
                             text: root.quality
                             selected: root.selected
-                        }
-
-                        Item {
-                            Layout.fillWidth: true
                         }
                     }
 
