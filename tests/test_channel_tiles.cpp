@@ -155,12 +155,14 @@ private:
 void TestChannelTiles::initTestCase()
 {
     m_logos.on("GET", "/good.png", pngAnswer());
-    m_logos.on("GET", "/slow.png", { .body = png(QSize(8, 8), logoColour), .headerDelay = TestTimeLimit + 1500ms });
+    m_logos.on(
+        "GET", "/slow.png", { .body = png(QSize(8, 8), logoColour), .headerDelay = TestTimeLimit + 1500ms });
     m_logos.on("GET", "/page.png", ScriptedResponse::html(200, "<html><body>Not found</body></html>"));
     m_logos.on("GET", "/big.png", oversizedAnswer(TestMaxBody * 2));
     const QString dead = u"http://127.0.0.1:%1/dead.png"_s.arg(unusedLocalPort());
     const auto entry = [](const QString& name, const QString& group, const QString& logo) {
-        return u"#EXTINF:-1 tvg-logo=\"%1\" group-title=\"%2\",%3\nhttp://stream.example/%3.ts\n"_s.arg(logo, group, name);
+        return u"#EXTINF:-1 tvg-logo=\"%1\" group-title=\"%2\",%3\nhttp://stream.example/%3.ts\n"_s.arg(
+            logo, group, name);
     };
     QString list = u"#EXTM3U\n"_s;
     list += entry(u"Spor 1 HD"_s, u"TR: Spor"_s, logoUrl(u"/good.png"_s).toString());
@@ -247,7 +249,8 @@ QQuickItem* TestChannelTiles::tileOf(const QString& list, const QString& name) c
 QString TestChannelTiles::toastText() const
 {
     QQuickItem* toast = findItem(m_view->rootObject(), u"toast"_s);
-    return toast && toast->isVisible() ? findItem(toast, u"toastText"_s)->property("text").toString() : QString();
+    return toast && toast->isVisible() ? findItem(toast, u"toastText"_s)->property("text").toString()
+                                       : QString();
 }
 
 std::unique_ptr<LogoLoader> TestChannelTiles::loader(LogoLoader::Limits limits) const
@@ -306,7 +309,8 @@ void TestChannelTiles::decodesAtTheRequestedSize()
     logos->request(logoUrl(u"/sized.png?w=%1"_s.arg(natural.width())), requested, arrival.callback());
     QTRY_VERIFY(arrival.image.has_value());
     QCOMPARE(arrival.image->size(), decoded);
-    QCOMPARE(arrival.image->pixel(decoded.width() / 2, decoded.height() / 2) & 0xFFFFFF, logoColour & 0xFFFFFF);
+    QCOMPARE(
+        arrival.image->pixel(decoded.width() / 2, decoded.height() / 2) & 0xFFFFFF, logoColour & 0xFFFFFF);
 }
 
 void TestChannelTiles::failedLogosGiveNoPicture_data()
@@ -314,9 +318,11 @@ void TestChannelTiles::failedLogosGiveNoPicture_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<ScriptedResponse>("answer");
     QTest::addRow("not found") << u"/missing.png"_s << ScriptedResponse { .status = 404, .body = "no" };
-    QTest::addRow("slower than the limit") << u"/slow-answer.png"_s
-                                           << ScriptedResponse { .body = png(QSize(8, 8), logoColour), .headerDelay = 1500ms };
-    QTest::addRow("a page, not an image") << u"/page.html"_s << ScriptedResponse::html(200, "<html>logo</html>");
+    QTest::addRow("slower than the limit")
+        << u"/slow-answer.png"_s
+        << ScriptedResponse { .body = png(QSize(8, 8), logoColour), .headerDelay = 1500ms };
+    QTest::addRow("a page, not an image")
+        << u"/page.html"_s << ScriptedResponse::html(200, "<html>logo</html>");
     QTest::addRow("announced too large") << u"/big-announced.png"_s << oversizedAnswer(300 * 1024);
     ScriptedResponse unannounced = oversizedAnswer(300 * 1024);
     unannounced.contentLength = -1;
@@ -373,7 +379,8 @@ void TestChannelTiles::repeatComesFromTheCache()
     QVERIFY(!first.image->isNull());
     Arrival repeat;
     // Answered from the cache before request() returns.
-    QCOMPARE(logos->request(logoUrl(u"/repeat.png"_s), QSize(42, 42), repeat.callback()), LogoLoader::Ticket(0));
+    QCOMPARE(
+        logos->request(logoUrl(u"/repeat.png"_s), QSize(42, 42), repeat.callback()), LogoLoader::Ticket(0));
     QVERIFY(repeat.image.has_value());
     QCOMPARE(*repeat.image, *first.image);
     QCOMPARE(m_logos.requestCount(), 1);
@@ -402,7 +409,8 @@ void TestChannelTiles::cacheStaysWithinItsBound()
     QCOMPARE(logos->request(logoUrl(u"/many/%1.png"_s.arg(Logos - 20)), QSize(42, 42), recent.callback()),
         LogoLoader::Ticket(0));
     Arrival oldest;
-    QVERIFY(logos->request(logoUrl(u"/many/%1.png"_s.arg(Logos - 21)), QSize(42, 42), oldest.callback()) != 0);
+    QVERIFY(
+        logos->request(logoUrl(u"/many/%1.png"_s.arg(Logos - 21)), QSize(42, 42), oldest.callback()) != 0);
     QTRY_VERIFY(oldest.image.has_value());
     m_logos.setHandler({});
 }
@@ -413,7 +421,8 @@ void TestChannelTiles::withdrawnDownloadIsAborted()
     m_logos.on("GET", "/after.png", pngAnswer());
     const auto logos = loader({ .timeLimit = 20s, .maxConcurrentDownloads = 1 });
     Arrival silent;
-    const LogoLoader::Ticket ticket = logos->request(logoUrl(u"/silent.png"_s), QSize(42, 42), silent.callback());
+    const LogoLoader::Ticket ticket
+        = logos->request(logoUrl(u"/silent.png"_s), QSize(42, 42), silent.callback());
     QVERIFY(ticket != 0);
     // Queued behind the silent one: only one download runs at a time.
     Arrival after;
@@ -463,9 +472,15 @@ void TestChannelTiles::tileStates()
     QVERIFY(!findItem(onPage(u"unknownCategoryTile"_s), u"channelQuality"_s)->isVisible());
 
     // The ring: white on the selected tile, amber elsewhere.
-    QCOMPARE(findItem(selected, u"focusRingBorder"_s)->parentItem()->parentItem()->property("color").value<QColor>(),
+    QCOMPARE(findItem(selected, u"focusRingBorder"_s)
+                 ->parentItem()
+                 ->parentItem()
+                 ->property("color")
+                 .value<QColor>(),
         QColor(Qt::white));
-    QCOMPARE(findItem(plain, u"focusRingBorder"_s)->parentItem()->parentItem()->property("color").value<QColor>(), accent);
+    QCOMPARE(
+        findItem(plain, u"focusRingBorder"_s)->parentItem()->parentItem()->property("color").value<QColor>(),
+        accent);
 }
 
 void TestChannelTiles::sameNameSameColour()
@@ -477,7 +492,8 @@ void TestChannelTiles::sameNameSameColour()
     QCOMPARE(one->property("color").value<QColor>(), expected);
     QCOMPARE(two->property("color").value<QColor>(), expected);
     QCOMPARE(one->property("radius").toReal(), 42 * 0.24);
-    QVERIFY(findItem(onPage(u"plainTile"_s), u"logoFallback"_s)->property("color").value<QColor>() != QColor());
+    QVERIFY(
+        findItem(onPage(u"plainTile"_s), u"logoFallback"_s)->property("color").value<QColor>() != QColor());
 }
 
 void TestChannelTiles::initialsOnTheFallback_data()
@@ -563,7 +579,11 @@ void TestChannelTiles::chooseFromPopup(const QString& label)
 {
     QTRY_VERIFY(popupMenu() && popupMenu()->property("opened").toBool());
     QQuickItem* entry = findFirst(
-        popup(), [&label](const QQuickItem* item) { return item->property("text").toString() == label && item->inherits("QQuickMenuItem"); }, true);
+        popup(),
+        [&label](const QQuickItem* item) {
+            return item->property("text").toString() == label && item->inherits("QQuickMenuItem");
+        },
+        true);
     QVERIFY2(entry, qPrintable(label));
     clickCentre(entry);
     QTRY_VERIFY(!popupMenu());
@@ -578,7 +598,8 @@ void TestChannelTiles::rightClickOpensThePopupAtThePointer()
     QTRY_VERIFY(popupMenu() && popupMenu()->property("opened").toBool());
     const QPointF corner(popupMenu()->property("x").toReal(), popupMenu()->property("y").toReal());
     QVERIFY2(qAbs(corner.x() - at.x()) <= 2 && qAbs(corner.y() - at.y()) <= 2,
-        qPrintable(u"menu at %1,%2, pointer at %3,%4"_s.arg(corner.x()).arg(corner.y()).arg(at.x()).arg(at.y())));
+        qPrintable(
+            u"menu at %1,%2, pointer at %3,%4"_s.arg(corner.x()).arg(corner.y()).arg(at.x()).arg(at.y())));
     // No title in the pop-up; the three actions, the last one red.
     QVERIFY(!findText(popup(), u"Show"_s));
     QVERIFY(findText(popup(), u"İzle"_s));
@@ -586,9 +607,12 @@ void TestChannelTiles::rightClickOpensThePopupAtThePointer()
     QQuickItem* remove = findText(popup(), u"Son izlenenlerden kaldır"_s);
     QVERIFY(remove);
     const auto labelOf = [this](const QString& text) {
-        return findFirst(popup(), [&text](const QQuickItem* item) {
-            return item->property("text").toString() == text && !item->inherits("QQuickMenuItem");
-        }, true);
+        return findFirst(
+            popup(),
+            [&text](const QQuickItem* item) {
+                return item->property("text").toString() == text && !item->inherits("QQuickMenuItem");
+            },
+            true);
     };
     QCOMPARE(labelOf(u"Son izlenenlerden kaldır"_s)->property("color").value<QColor>(), destructive);
     QCOMPARE(labelOf(u"İzle"_s)->property("color").value<QColor>(), primaryText);
@@ -685,14 +709,20 @@ void TestChannelTiles::removeFromRecents()
 void TestChannelTiles::screenshots()
 {
     QTRY_VERIFY_WITH_TIMEOUT(
-        findItem(tileOf(u"allList"_s, u"Spor 1"_s), u"channelLogo"_s)->property("showsPicture").toBool(), 5000);
+        findItem(tileOf(u"allList"_s, u"Spor 1"_s), u"channelLogo"_s)->property("showsPicture").toBool(),
+        5000);
     QVERIFY(saveScreenshot(m_view->grabWindow(), u"channel_tiles.png"_s));
     // The keyboard ring on a list tile.
     QQuickItem* button = findItem(tileOf(u"allList"_s, u"Show"_s), u"channelTileButton"_s);
     button->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(m_view.get(), Qt::Key_Shift);
     QTRY_VERIFY(findItem(tileOf(u"allList"_s, u"Show"_s), u"focusRingBorder"_s)
-                    ->property("border").value<QObject*>()->property("color").value<QColor>().alpha() > 0);
+                    ->property("border")
+                    .value<QObject*>()
+                    ->property("color")
+                    .value<QColor>()
+                    .alpha()
+        > 0);
     QVERIFY(saveScreenshot(m_view->grabWindow(), u"channel_tiles_focused.png"_s));
 }
 

@@ -102,6 +102,10 @@ void LogoLoader::withdraw(Ticket ticket)
     if (!job->waiters.empty())
         return;
     if (job->started) {
+        // Forgotten at once: a new request for the same logo (the list
+        // scrolled back) starts a download of its own instead of joining
+        // one that ends in CancelledError.
+        m_jobs.remove(key);
         job->cancel->cancel();
         return;
     }
@@ -160,7 +164,8 @@ QCoro::Task<> LogoLoader::run(std::shared_ptr<Job> job)
     if (!self)
         co_return;
     --m_running;
-    m_jobs.remove(job->key);
+    if (const auto current = m_jobs.constFind(job->key); current != m_jobs.constEnd() && *current == job)
+        m_jobs.erase(current);
     if (!image.isNull())
         m_cache.insert(job->key, image);
     else if (!cancelled)

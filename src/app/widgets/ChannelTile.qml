@@ -71,6 +71,9 @@ FocusScope {
                 color: root.selected ? Theme.accent : button.hovered || button.down ? Theme.hoverHighlight : "transparent"
             }
 
+            // The name row's parts refer to each other; the content is then
+            // made at once instead of deferred, which a tile needs anyway.
+            // qmllint disable deferred-property-id
             contentItem: RowLayout {
                 spacing: 12
 

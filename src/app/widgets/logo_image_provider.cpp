@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace orvia {
 
@@ -83,12 +84,20 @@ public:
                     loader->withdraw(link->ticket);
             },
             Qt::QueuedConnection);
-        const QMutexLocker locked(&m_link->lock);
-        m_link->response = nullptr;
-        finishLocked();
+        {
+            const QMutexLocker locked(&m_link->lock);
+            m_link->response = nullptr;
+            if (std::exchange(m_finished, true))
+                return;
+        }
+        // Outside the lock: the reader takes the signal on this thread at
+        // once. The loader can no longer reach this response.
+        Q_EMIT finished();
     }
 
-    // Called with the link's lock held.
+    // Called with the link's lock held, on the loader's thread: the lock
+    // keeps the reader from deleting the response while the signal goes out
+    // (to the reader's thread, queued).
     void deliver(const QImage& image)
     {
         m_image = image;
@@ -170,7 +179,8 @@ QUrl LogoImageProvider::sourceFor(const QString& logoUrl)
 
 QUrl LogoImageProvider::addressOf(const QString& id)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(id.toLatin1(), Base64Options | QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(
+        id.toLatin1(), Base64Options | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return {};
     return QUrl(QString::fromUtf8(*decoded));
