@@ -434,6 +434,18 @@ void TestChannelTiles::withdrawnDownloadIsAborted()
     QVERIFY(!after.image->isNull());
     QCOMPARE(silent.calls, 0);
     QCOMPARE(logos->waiting(), 0);
+
+    // Scrolled away and back before the aborted download has ended: the new
+    // request gets the logo, not the end of the withdrawn one.
+    m_logos.on("GET", "/back.png", { .body = png(QSize(20, 20), logoColour), .headerDelay = 300ms });
+    const LogoLoader::Ticket away = logos->request(logoUrl(u"/back.png"_s), QSize(42, 42), silent.callback());
+    QTRY_COMPARE(logos->downloadsRunning(), 1);
+    logos->withdraw(away);
+    Arrival back;
+    logos->request(logoUrl(u"/back.png"_s), QSize(42, 42), back.callback());
+    QTRY_VERIFY_WITH_TIMEOUT(back.image.has_value(), 3000);
+    QVERIFY(!back.image->isNull());
+    QCOMPARE(silent.calls, 0);
 }
 
 // ---- tiles ------------------------------------------------------------------
