@@ -110,6 +110,8 @@ private Q_SLOTS:
     void repeatComesFromTheCache();
     void cacheStaysWithinItsBound();
     void withdrawnDownloadIsAborted();
+    void imageSourceKeepsTheAddress_data();
+    void imageSourceKeepsTheAddress();
 
     // The tile in the window.
     void tileStates();
@@ -119,6 +121,7 @@ private Q_SLOTS:
     void logoFromTheServerIsShown();
     void failingLogosShowTheFallback_data();
     void failingLogosShowTheFallback();
+    void logoOfAVanishedTileIsNotFetched();
     void activation();
     void rightClickOpensThePopupAtThePointer();
     void longPressOpensTheSheet();
@@ -448,6 +451,30 @@ void TestChannelTiles::withdrawnDownloadIsAborted()
     QCOMPARE(silent.calls, 0);
 }
 
+void TestChannelTiles::imageSourceKeepsTheAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addRow("plain") << u"http://logo.example/a.png"_s;
+    QTest::addRow("query and fragment") << u"http://logo.example/a.png?x=1&y=%2F#top"_s;
+    QTest::addRow("credentials in the path")
+        << u"http://provider.example:8080/images/user-secret/pass-secret/logo.png"_s;
+    QTest::addRow("non-ASCII") << u"http://logo.example/kanal ş.png"_s;
+}
+
+void TestChannelTiles::imageSourceKeepsTheAddress()
+{
+    QFETCH(QString, address);
+    const QUrl source = LogoImageProvider::sourceFor(address);
+    QCOMPARE(source.scheme(), u"image"_s);
+    QCOMPARE(source.host(), u"logo"_s);
+    const QString id = source.toString().mid(QStringLiteral("image://logo/").size());
+    QCOMPARE(LogoImageProvider::addressOf(id), QUrl(address));
+    // A QML warning naming the source shows no part of the address.
+    QVERIFY(!source.toString().contains(u"secret"_s));
+    QVERIFY(LogoImageProvider::sourceFor(QString()).isEmpty());
+    QVERIFY(LogoImageProvider::addressOf(u"not*base64"_s).isEmpty());
+}
+
 // ---- tiles ------------------------------------------------------------------
 
 void TestChannelTiles::tileStates()
@@ -572,6 +599,23 @@ void TestChannelTiles::failingLogosShowTheFallback()
     const QColor colour = fallback->property("color").value<QColor>();
     QCOMPARE(colour, QColor::fromRgb(QRgb(logoPaletteColour(name))));
     QTRY_VERIFY(countNear(m_view->grabWindow(), sceneRect(fallback), colour.rgb(), 2) > 400);
+}
+
+void TestChannelTiles::logoOfAVanishedTileIsNotFetched()
+{
+    m_logos.on("GET", "/never.png", ScriptedResponse::silent());
+    LogoLoader* logos = LogoImageProvider::sharedLoader();
+    QCOMPARE(logos->waiting(), 0);
+    const qsizetype before = m_logos.requestCount();
+    page()->setProperty("transientLogo", logoUrl(u"/never.png"_s).toString());
+    QTRY_COMPARE(logos->waiting(), 1);
+    QTRY_COMPARE(m_logos.requestCount(), before + 1);
+    QVERIFY(findItem(onPage(u"transientTile"_s), u"logoFallback"_s)->isVisible());
+    // The tile goes while its logo is on the way: the request and its
+    // download are dropped long before the time limit.
+    page()->setProperty("transientLogo", QString());
+    QTRY_COMPARE_WITH_TIMEOUT(logos->waiting(), 0, int(TestTimeLimit.count()) / 2);
+    QTRY_COMPARE_WITH_TIMEOUT(logos->downloadsRunning(), 0, int(TestTimeLimit.count()) / 2);
 }
 
 void TestChannelTiles::activation()

@@ -11,6 +11,8 @@ Rectangle {
     objectName: "tilesPage"
 
     property int activations: 0
+    // The logo of a tile that comes and goes, as a row scrolled past does.
+    property string transientLogo
     property string lastActivated
 
     color: Theme.pageBackground
@@ -97,6 +99,24 @@ Rectangle {
                     page.activations++;
                     page.lastActivated = channelId;
                 }
+            }
+        }
+    }
+
+    Item {
+        objectName: "transientTile"
+        x: 16
+        y: 400
+        width: 42
+        height: 42
+
+        Repeater {
+            model: page.transientLogo.length > 0 ? 1 : 0
+
+            delegate: ChannelLogo {
+                logo: page.transientLogo
+                name: "Geçici"
+                initials: "GE"
             }
         }
     }
