@@ -123,6 +123,7 @@ private Q_SLOTS:
     void failingLogosShowTheFallback();
     void logoOfAVanishedTileIsNotFetched();
     void activation();
+    void arrowKeysMoveTheRing();
     void rightClickOpensThePopupAtThePointer();
     void longPressOpensTheSheet();
     void favoriteFromTheMenuUpdatesEveryTile();
@@ -629,6 +630,36 @@ void TestChannelTiles::activation()
     QTRY_VERIFY(findItem(tile, u"channelTileButton"_s)->hasActiveFocus());
     QTest::keyClick(m_view.get(), Qt::Key_Return);
     QTRY_COMPARE(page()->property("activations").toInt(), before + 2);
+}
+
+void TestChannelTiles::arrowKeysMoveTheRing()
+{
+    QQuickItem* list = onPage(u"allList"_s);
+    list->setProperty("currentIndex", 0);
+    list->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_view.get(), Qt::Key_Down);
+    QTest::keyClick(m_view.get(), Qt::Key_Down);
+    const auto ringShown = [](QQuickItem* tile) {
+        return findItem(tile, u"focusRingFrame"_s)->parentItem()->property("focused").toBool();
+    };
+    QQuickItem* third = tileOf(u"allList"_s, u"A"_s);
+    QTRY_VERIFY(ringShown(third));
+    QVERIFY(!ringShown(tileOf(u"allList"_s, u"Spor 1"_s)));
+    const QColor ring = findItem(third, u"focusRingBorder"_s)
+                            ->property("border")
+                            .value<QObject*>()
+                            ->property("color")
+                            .value<QColor>();
+    QCOMPARE(ring, accent);
+    // Enter activates the tile the ring is on.
+    const int before = page()->property("activations").toInt();
+    QTest::keyClick(m_view.get(), Qt::Key_Return);
+    QTRY_COMPARE(page()->property("activations").toInt(), before + 1);
+    QCOMPARE(page()->property("lastActivated").toString(), third->property("channelId").toString());
+    // A click with the mouse hides the ring.
+    clickCentre(tileOf(u"allList"_s, u"Show"_s));
+    QTRY_VERIFY(!ringShown(third));
+    QVERIFY(!ringShown(tileOf(u"allList"_s, u"Show"_s)));
 }
 
 void TestChannelTiles::chooseFromPopup(const QString& label)

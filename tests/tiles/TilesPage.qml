@@ -85,6 +85,8 @@ Rectangle {
         spacing: 0
         clip: true
         reuseItems: true
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
         model: AppState.shownChannels
 
         delegate: Component {
