@@ -134,6 +134,8 @@ QtObject {
     // The channel number's fixed column.
     readonly property real channelNumberWidth: 36
     readonly property real channelLogoSize: 42
+    // The focus ring of the selected (amber) tile.
+    readonly property color channelTileSelectedRing: "#FFFFFF"
     // Number and category line on the amber tile: the dark ink at 70 %.
     readonly property color channelTileDimInk: Qt.rgba(0x18 / 255, 0x18 / 255, 0x1B / 255, 0.7)
     // Of the logo's side: the corner radius and the initials' height.

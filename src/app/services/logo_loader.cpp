@@ -92,12 +92,13 @@ void LogoLoader::withdraw(Ticket ticket)
     const auto found = m_tickets.constFind(ticket);
     if (found == m_tickets.constEnd())
         return;
-    const LogoKey key = *found;
+    // Copies, key and job both: their entries are erased below.
+    const LogoKey key = *found; // NOLINT(performance-unnecessary-copy-initialization)
     m_tickets.erase(found);
     const auto jobIt = m_jobs.constFind(key);
     if (jobIt == m_jobs.constEnd())
         return;
-    const std::shared_ptr<Job> job = *jobIt;
+    const std::shared_ptr<Job> job = *jobIt; // NOLINT(performance-unnecessary-copy-initialization)
     std::erase_if(job->waiters, [ticket](const Waiter& waiter) { return waiter.ticket == ticket; });
     if (!job->waiters.empty())
         return;

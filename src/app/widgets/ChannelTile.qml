@@ -43,7 +43,7 @@ FocusScope {
         anchors.fill: parent
         radius: Theme.radiusMedium
         scale: 1
-        color: root.selected ? Theme.focusedFilledBorder : Theme.accent
+        color: root.selected ? Theme.channelTileSelectedRing : Theme.accent
 
         ButtonBase {
             id: button
