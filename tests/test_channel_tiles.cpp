@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -703,6 +704,7 @@ void TestChannelTiles::rightClickOpensThePopupAtThePointer()
     };
     QCOMPARE(labelOf(u"Son izlenenlerden kaldır"_s)->property("color").value<QColor>(), destructive);
     QCOMPARE(labelOf(u"İzle"_s)->property("color").value<QColor>(), primaryText);
+    QVERIFY(saveScreenshot(m_view->grabWindow(), u"channel_tile_popup.png"_s));
     // Dismissing it runs nothing.
     const int before = page()->property("activations").toInt();
     QTest::keyClick(m_view.get(), Qt::Key_Escape);
@@ -741,6 +743,9 @@ void TestChannelTiles::longPressOpensTheSheet()
     QQuickItem* subtitle = findItem(title->parentItem(), u"itemMenuSubtitle"_s);
     QVERIFY(subtitle->isVisible());
     QCOMPARE(subtitle->property("text").toString(), u"TR · Spor"_s);
+    QTRY_VERIFY(std::ranges::any_of(menuParts(u"itemMenuSheet"_s),
+        [](const QObject* sheet) { return sheet->property("opened").toBool(); }));
+    QVERIFY(saveScreenshot(m_view->grabWindow(), u"channel_tile_sheet.png"_s));
     // The long press is no tap.
     QCOMPARE(page()->property("activations").toInt(), before);
     closeMenus();
