@@ -2,6 +2,7 @@
 
 #include "core/logging.h"
 #include "state/playback.h"
+#include "widgets/logo_image_provider.h"
 #include "window/orientation.h"
 
 #include <QGuiApplication>
@@ -40,6 +41,7 @@ bool startUserInterface(QQuickView& view)
     // stream addresses with their credentials included; VOD players come and
     // go after it.
     Playback::create(view.engine(), view.engine());
+    LogoImageProvider::install(*view.engine());
     view.setSource(QUrl(QStringLiteral("qrc:/Orvia/Main.qml")));
     if (view.status() != QQuickView::Ready) {
         // The engine has already printed the QML errors themselves.

@@ -176,4 +176,19 @@ QtObject {
     // Above the progress row, above each "Sonra" line, beside the bar.
     readonly property real epgProgressGap: 10
     readonly property real epgUpcomingGap: 8
+    // Channel tiles, logos and quality badges.
+    readonly property real channelTileHeight: 66
+    // The channel number's fixed column.
+    readonly property real channelNumberWidth: 36
+    readonly property real channelLogoSize: 42
+    // The focus ring of the selected (amber) tile.
+    readonly property color channelTileSelectedRing: "#FFFFFF"
+    // Number and category line on the amber tile: the dark ink at 70 %.
+    readonly property color channelTileDimInk: Qt.rgba(0x18 / 255, 0x18 / 255, 0x1B / 255, 0.7)
+    // Of the logo's side: the corner radius and the initials' height.
+    readonly property real logoRadiusRatio: 0.24
+    readonly property real logoInitialsRatio: 0.34
+    // Between the logo box and its picture.
+    readonly property real logoInset: 3
+    readonly property font qualityBadge: Qt.font({ pixelSize: 10, weight: 700, letterSpacing: 0.3 })
 }

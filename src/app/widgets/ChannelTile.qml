@@ -1,22 +1,207 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Layouts
 import Orvia
-// STUB until the tiles branch merges.
-ButtonBase {
+
+// One row of a channel list: number, logo, name with its quality badge, the
+// category line, the favourite star and, on the playing channel, the
+// full-screen mark. The playing (selected) tile is amber with dark text.
+// A click, a tap or Enter runs activated(); a long press or the menu key
+// opens the item menu as a sheet, a right click as a pop-up at the pointer.
+// List delegates pass the model's roles straight in.
+FocusScope {
     id: root
-    property string channelId
-    property int number
-    property string name
-    property string quality
-    property string logo
-    property string initials
-    property string categoryLine
-    property bool favorite
-    property bool selected
-    property bool showCategory
-    property bool inRecents
+    objectName: "channelTile_" + root.channelId
+
+    required property string channelId
+    required property int number
+    required property string name
+    required property string quality
+    required property string logo
+    required property string initials
+    required property string categoryLine
+    required property bool favorite
+    // The channel is the one playing.
+    property bool selected: false
+    property bool showCategory: false
+    // The tile stands in a list of recent channels: its menu can remove it there.
+    property bool inRecents: false
+
+    readonly property bool categoryShown: root.showCategory && root.categoryLine.length > 0
+    readonly property color mainInk: root.selected ? Theme.inkOnAccent : Theme.primaryText
+    readonly property color dimInk: root.selected ? Theme.channelTileDimInk : Theme.secondaryText
+    readonly property alias menu: itemMenu
+
     signal activated
-    text: root.name
-    onClicked: root.activated()
-    contentItem: OrviaText { text: root.number + "  " + root.name; color: root.selected ? Theme.inkOnAccent : Theme.primaryText }
-    background: Rectangle { radius: 12; color: root.selected ? Theme.accent : "transparent" }
+
+    implicitWidth: ring.implicitWidth
+    implicitHeight: Theme.channelTileHeight
+    activeFocusOnTab: true
+
+    FocusRing {
+        id: ring
+        anchors.fill: parent
+        radius: Theme.radiusMedium
+        scale: 1
+        color: root.selected ? Theme.channelTileSelectedRing : Theme.accent
+
+        ButtonBase {
+            id: button
+            objectName: "channelTileButton"
+            focus: true
+            text: root.name
+            Accessible.description: root.categoryShown ? root.categoryLine : ""
+            leftPadding: 8
+            rightPadding: 12
+            topPadding: 6
+            bottomPadding: 6
+
+            onClicked: root.activated()
+            onPressAndHold: itemMenu.openSheet()
+            Keys.onMenuPressed: itemMenu.openSheet()
+
+            TapHandler {
+                acceptedButtons: Qt.RightButton
+                onTapped: (point) => itemMenu.popupAt(button, point.position.x, point.position.y)
+            }
+
+            background: Rectangle {
+                objectName: "channelTileBackground"
+                radius: Theme.radiusMedium
+                color: root.selected ? Theme.accent : button.hovered || button.down ? Theme.hoverHighlight : "transparent"
+            }
+
+            // The name row's parts refer to each other; the content is then
+            // made at once instead of deferred, which a tile needs anyway.
+            // qmllint disable deferred-property-id
+            contentItem: RowLayout {
+                spacing: 12
+
+                OrviaText {
+                    objectName: "channelNumber"
+                    Accessible.ignored: true
+                    Layout.preferredWidth: Theme.channelNumberWidth
+                    Layout.alignment: Qt.AlignVCenter
+                    horizontalAlignment: Text.AlignRight
+                    text: root.number > 0 ? String(root.number) : ""
+                    color: root.dimInk
+                    font.pixelSize: Theme.caption.pixelSize
+                    font.weight: 600
+                    elide: Text.ElideLeft
+                }
+
+                ChannelLogo {
+                    objectName: "channelLogo"
+                    Layout.alignment: Qt.AlignVCenter
+                    size: Theme.channelLogoSize
+                    logo: root.logo
+                    name: root.name
+                    initials: root.initials
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignVCenter
+                    spacing: 2
+
+                    // The badge follows the name; a long name gives way to it.
+                    Item {
+                        id: nameRow
+                        Layout.fillWidth: true
+                        implicitHeight: Math.max(nameText.implicitHeight, badge.implicitHeight)
+
+                        OrviaText {
+                            id: nameText
+                            objectName: "channelName"
+                            Accessible.ignored: true
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Math.min(nameText.implicitWidth, nameRow.width - (badge.visible ? badge.implicitWidth + 8 : 0))
+                            text: root.name
+                            color: root.mainInk
+                            font.pixelSize: Theme.bodyRelaxed.pixelSize
+                            font.weight: 600
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
+
+                        QualityBadge {
+                            id: badge
+                            objectName: "channelQuality"
+                            anchors.verticalCenter: parent.verticalCenter
+                            x: nameText.width + 8
+                            visible: root.quality.length > 0
+                            text: root.quality
+                            selected: root.selected
+                        }
+                    }
+
+                    OrviaText {
+                        objectName: "channelCategory"
+                        Accessible.ignored: true
+                        Layout.fillWidth: true
+                        visible: root.categoryShown
+                        text: root.categoryLine
+                        color: root.dimInk
+                        font.pixelSize: Theme.bodySmall.pixelSize
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                }
+
+                Icon {
+                    objectName: "channelFavorite"
+                    Layout.alignment: Qt.AlignVCenter
+                    visible: root.favorite
+                    name: "star"
+                    size: 20
+                    color: root.selected ? Theme.inkOnAccent : Theme.accent
+                }
+
+                Icon {
+                    objectName: "channelFullscreen"
+                    Layout.alignment: Qt.AlignVCenter
+                    visible: root.selected
+                    name: "fullscreen"
+                    size: 22
+                    color: Theme.inkOnAccent
+                }
+            }
+        }
+    }
+
+    ItemMenu {
+        id: itemMenu
+        title: root.name
+        subtitle: root.categoryLine
+
+        MenuAction {
+            objectName: "watchAction"
+            iconName: "play_arrow"
+            label: root.selected ? "Tam ekran izle" : "İzle"
+            onSelected: root.activated()
+        }
+
+        MenuAction {
+            objectName: "favoriteAction"
+            iconName: root.favorite ? "star_border" : "star"
+            label: root.favorite ? "Favorilerden çıkar" : "Favorilere ekle"
+            onSelected: {
+                const name = root.name;
+                const nowFavorite = AppState.toggleFavorite(root.channelId);
+                Toasts.show(nowFavorite ? name + " favorilere eklendi" : "Favorilerden çıkarıldı", 0);
+            }
+        }
+
+        MenuAction {
+            objectName: "removeRecentAction"
+            iconName: "history_toggle_off"
+            label: "Son izlenenlerden kaldır"
+            destructive: true
+            shown: root.inRecents
+            onSelected: {
+                AppState.removeRecentChannel(root.channelId);
+                Toasts.show("Son izlenenlerden kaldırıldı", 0);
+            }
+        }
+    }
 }

@@ -1,0 +1,26 @@
+#include "services/logo_cache.h"
+
+#include <algorithm>
+
+namespace orvia {
+
+LogoCache::LogoCache(qsizetype maxBytes)
+    : m_images(maxBytes)
+{
+}
+
+QImage LogoCache::find(const LogoKey& key)
+{
+    const QImage* image = m_images.object(key);
+    return image ? *image : QImage();
+}
+
+void LogoCache::insert(const LogoKey& key, const QImage& image)
+{
+    // QCache evicts before it inserts, and refuses (deleting the copy) what
+    // exceeds the bound on its own.
+    m_images.insert(key, new QImage(image), std::max<qsizetype>(image.sizeInBytes(), 1));
+    m_peak = std::max(m_peak, m_images.totalCost());
+}
+
+} // namespace orvia
