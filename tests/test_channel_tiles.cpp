@@ -681,7 +681,8 @@ void TestChannelTiles::rightClickOpensThePopupAtThePointer()
 {
     QQuickItem* tile = tileOf(u"recentList"_s, u"Show"_s);
     QVERIFY(tile);
-    const QPoint at = sceneCentre(tile) + QPoint(40, 5);
+    // Near the tile's left end, so that the menu fits beside the pointer.
+    const QPoint at = tile->mapToScene(QPointF(60, tile->height() / 2 + 5)).toPoint();
     QTest::mouseClick(m_view.get(), Qt::RightButton, {}, at);
     QTRY_VERIFY(popupMenu() && popupMenu()->property("opened").toBool());
     const QPointF corner(popupMenu()->property("x").toReal(), popupMenu()->property("y").toReal());

@@ -318,8 +318,8 @@ void TestPlayerScreens::overlayHidesAfterFourSeconds()
     waitForPicture();
     QVERIFY(overlayShown());
     QVERIFY(findVisible(topPage(), u"playerTopBar"_s));
-    QCOMPARE(onTop(u"playerChannelName"_s)->property("text").toString(), u"Kanal 1"_s);
-    QVERIFY(onTop(u"programmeSlot"_s)->isAncestorOf(onTop(u"playerChannelName"_s)));
+    QCOMPARE(onTop(u"playerProgramme"_s)->property("name").toString(), u"Kanal 1"_s);
+    QVERIFY(onTop(u"programmeSlot"_s)->isAncestorOf(onTop(u"playerLogo"_s)));
     QImage shot;
     QTRY_VERIFY_WITH_TIMEOUT(
         litPixels(shot = m_view->grabWindow(), QRect(300, 300, 600, 300)) > 10000, PlayTimeout);

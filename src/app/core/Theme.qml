@@ -91,8 +91,12 @@ QtObject {
     readonly property font bodyRelaxed: Qt.font({ pixelSize: 15 })
     // Card titles.
     readonly property font titleCard: Qt.font({ pixelSize: 18 })
+    // The channel logo in the full-screen player's bottom bar.
+    readonly property real playerLogoSize: 56
     // The live screen: width classes, columns, rows.
     readonly property real liveWideWidth: 900
+    // A layout bound that bounds nothing.
+    readonly property real unbounded: 1e9
     readonly property real liveFullWideWidth: 1100
     readonly property real liveMediumWidth: 600
     readonly property real liveCategoryColumn: 320

@@ -65,6 +65,22 @@ Rectangle {
         }
     }
 
+    // The previews are made as the layout needs them.
+    Connections {
+        target: narrowPreview.item
+        ignoreUnknownSignals: true
+        function onOpenFullscreen() {
+            root.openFullscreen();
+        }
+    }
+    Connections {
+        target: sidePreview.item
+        ignoreUnknownSignals: true
+        function onOpenFullscreen() {
+            root.openFullscreen();
+        }
+    }
+
     LiveSearch {
         id: liveSearch
         state: AppState
@@ -168,7 +184,7 @@ Rectangle {
         ColumnLayout {
             objectName: "channelColumn"
             Layout.preferredWidth: root.wide ? (root.compactWide ? Theme.liveChannelColumnCompact : Theme.liveChannelColumn) : -1
-            Layout.maximumWidth: root.wide ? Layout.preferredWidth : Number.POSITIVE_INFINITY
+            Layout.maximumWidth: root.wide ? Layout.preferredWidth : Theme.unbounded
             Layout.fillWidth: !root.wide
             Layout.fillHeight: true
             Layout.margins: 16
@@ -186,6 +202,7 @@ Rectangle {
                 spacing: 8
 
                 Loader {
+                    id: narrowPreview
                     objectName: "narrowPreview"
                     Layout.fillWidth: true
                     Layout.preferredHeight: width * 9 / 16
@@ -278,6 +295,7 @@ Rectangle {
                 spacing: 16
 
                 Loader {
+                    id: sidePreview
                     objectName: "sidePreview"
                     width: parent.width
                     height: width * 9 / 16
@@ -297,8 +315,6 @@ Rectangle {
     Component {
         id: previewComponent
 
-        PreviewPlayer {
-            onOpenFullscreen: root.openFullscreen()
-        }
+        PreviewPlayer {}
     }
 }

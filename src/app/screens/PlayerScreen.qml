@@ -228,8 +228,8 @@ FocusScope {
                 }
             }
 
-            // Where the channel logo and the compact programme panel go,
-            // aligned along their bottom edges; the channel's name until then.
+            // The channel logo and the compact programme panel, aligned
+            // along their bottom edges.
             Item {
                 id: programmeSlot
                 objectName: "programmeSlot"
@@ -239,20 +239,28 @@ FocusScope {
                 anchors.leftMargin: 24
                 anchors.rightMargin: 24
                 anchors.bottomMargin: 20
-                height: channelName.implicitHeight
+                height: Math.max(playerLogo.height, programme.implicitHeight)
 
-                OrviaText {
-                    id: channelName
-                    objectName: "playerChannelName"
+                ChannelLogo {
+                    id: playerLogo
+                    objectName: "playerLogo"
                     anchors.left: parent.left
+                    anchors.bottom: parent.bottom
+                    size: Theme.playerLogoSize
+                    logo: Playback.currentLogo
+                    name: Playback.currentName
+                    initials: Playback.currentInitials
+                }
+
+                EpgPanel {
+                    id: programme
+                    objectName: "playerProgramme"
+                    anchors.left: playerLogo.right
+                    anchors.leftMargin: 16
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
-                    heading: true
-                    text: Playback.currentName
-                    color: Theme.onVideo
-                    font: Theme.titleLarge
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
+                    channelId: Playback.currentId
+                    compact: true
                 }
             }
         }

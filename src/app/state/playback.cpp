@@ -27,7 +27,8 @@ const QString streamFailedExpired
 
 PlayedChannel PlayedChannel::of(const Channel& channel)
 {
-    return { channel.id(), channel.displayName().toQString(), channel.url().toQString() };
+    return { channel.id(), channel.displayName().toQString(), channel.url().toQString(),
+        channel.logo().toQString(), channel.initials() };
 }
 
 Playback::Playback(AppState* state, Dependencies dependencies, QObject* parent)

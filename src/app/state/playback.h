@@ -31,6 +31,8 @@ struct PlayedChannel {
     QString id;
     QString name;
     QString url;
+    QString logo;
+    QString initials;
 
     static PlayedChannel of(const Channel& channel);
     friend bool operator==(const PlayedChannel&, const PlayedChannel&) = default;
@@ -51,6 +53,8 @@ class Playback : public QObject {
     Q_PROPERTY(bool hasCurrent READ hasCurrent NOTIFY currentChanged FINAL)
     Q_PROPERTY(QString currentId READ currentId NOTIFY currentChanged FINAL)
     Q_PROPERTY(QString currentName READ currentName NOTIFY currentChanged FINAL)
+    Q_PROPERTY(QString currentLogo READ currentLogo NOTIFY currentChanged FINAL)
+    Q_PROPERTY(QString currentInitials READ currentInitials NOTIFY currentChanged FINAL)
     // Empty while none is shown.
     Q_PROPERTY(QString error READ error NOTIFY errorChanged FINAL)
     // The player opens or waits for its cache, or a dropped stream is being
@@ -80,6 +84,8 @@ public:
     bool hasCurrent() const { return m_current.has_value(); }
     QString currentId() const { return m_current ? m_current->id : QString(); }
     QString currentName() const { return m_current ? m_current->name : QString(); }
+    QString currentLogo() const { return m_current ? m_current->logo : QString(); }
+    QString currentInitials() const { return m_current ? m_current->initials : QString(); }
     const QString& error() const { return m_error; }
     bool buffering() const { return m_buffering; }
     const ChannelList& list() const { return m_list; }

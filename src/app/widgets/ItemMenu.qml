@@ -58,10 +58,10 @@ Item {
 
                 required property MenuAction modelData
 
-                text: entry.modelData.label
-                iconName: entry.modelData.iconName
-                destructive: entry.modelData.destructive
-                onTriggered: entry.modelData.selected()
+                text: entry.modelData?.label ?? ""
+                iconName: entry.modelData?.iconName ?? ""
+                destructive: entry.modelData?.destructive ?? false
+                onTriggered: entry.modelData?.selected()
             }
         }
     }
@@ -116,14 +116,14 @@ Item {
 
                 x: 8
                 width: sheet.availableWidth - 16
-                title: row.modelData.label
-                titleColor: row.modelData.destructive ? Theme.error : Theme.primaryText
+                title: row.modelData?.label ?? ""
+                titleColor: row.modelData?.destructive ? Theme.error : Theme.primaryText
                 titleWeight: 600
                 leading: Component {
                     Icon {
-                        name: row.modelData.iconName
+                        name: row.modelData?.iconName ?? ""
                         size: 22
-                        color: row.modelData.destructive ? Theme.error : Theme.secondaryText
+                        color: row.modelData?.destructive ? Theme.error : Theme.secondaryText
                     }
                 }
                 onClicked: {

@@ -10,7 +10,17 @@ Menu {
 
     padding: 6
     margins: 8
-    implicitWidth: Math.max(200, root.contentWidth + root.leftPadding + root.rightPadding)
+    // As wide as its widest entry: the menu's content width does not follow them.
+    readonly property real widestEntry: {
+        let widest = 0;
+        for (let i = 0; i < root.count; ++i) {
+            const entry = root.itemAt(i);
+            if (entry)
+                widest = Math.max(widest, entry.implicitWidth);
+        }
+        return widest;
+    }
+    implicitWidth: Math.max(200, root.widestEntry + root.leftPadding + root.rightPadding)
 
     delegate: OrviaMenuItem {}
 
