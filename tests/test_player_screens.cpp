@@ -5,6 +5,7 @@
 #include "services/mpv_player.h"
 #include "state/app_state.h"
 #include "state/lifecycle.h"
+#include "state/live_search.h"
 #include "state/playback.h"
 #include "state/player_overlay.h"
 #include "state/track_choices.h"
@@ -80,6 +81,9 @@ private Q_SLOTS:
     void tracksSheet();
     void tracksAnnouncedLate();
     void liveChannelTapPlaysThenOpensThePlayer();
+    void liveLayouts_data();
+    void liveLayouts();
+    void liveSearchResults();
 
 private:
     AppState* state() const { return AppState::create(nullptr, nullptr); }
@@ -641,6 +645,64 @@ void TestPlayerScreens::liveChannelTapPlaysThenOpensThePlayer()
     clickCentre(row);
     QTRY_COMPARE(topPage()->objectName(), u"playerScreen"_s);
     QCOMPARE(playback()->currentName(), u"Kanal 2"_s);
+}
+
+void TestPlayerScreens::liveLayouts_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("screenshot");
+    QTest::addRow("599") << 599 << u"narrow"_s << u"live_screen_narrow.png"_s;
+    QTest::addRow("600") << 600 << u"medium"_s << QString();
+    QTest::addRow("899") << 899 << u"medium"_s << u"live_screen_medium.png"_s;
+    QTest::addRow("900") << 900 << u"wideCompact"_s << QString();
+    QTest::addRow("1099") << 1099 << u"wideCompact"_s << QString();
+    QTest::addRow("1100") << 1100 << u"wide"_s << QString();
+    QTest::addRow("1280") << 1280 << u"wide"_s << u"live_screen_wide.png"_s;
+}
+
+// The live screen given less width than the window's minimum, as the home
+// shell's tab area will give it.
+void TestPlayerScreens::liveLayouts()
+{
+    QFETCH(int, width);
+    QFETCH(QString, layout);
+    QFETCH(QString, screenshot);
+    play(u"Kanal 1"_s);
+    openPage(
+        u"Qt.createQmlObject('import QtQuick; import Orvia; Rectangle { color: \"#333333\"; "
+        "LiveScreen { objectName: \"sizedLive\"; width: %1; height: parent.height } }', navigation)"_s.arg(
+            width));
+    QQuickItem* live = onTop(u"sizedLive"_s);
+    QVERIFY(live);
+    QCOMPARE(live->property("layout").toString(), layout);
+    const bool narrow = layout == u"narrow"_s;
+    QCOMPARE(findVisible(live, u"categoryBar"_s) != nullptr, !layout.startsWith(u"wide"_s));
+    QCOMPARE(findVisible(live, u"embeddedPicker"_s) != nullptr, layout.startsWith(u"wide"_s));
+    QCOMPARE(findVisible(live, u"playerColumn"_s) != nullptr, !narrow);
+    QCOMPARE(findVisible(live, u"narrowPreview"_s) != nullptr, narrow);
+    if (!screenshot.isEmpty()) {
+        waitForPicture();
+        shoot(screenshot);
+    }
+}
+
+void TestPlayerScreens::liveSearchResults()
+{
+    QQuickItem* live = findItem(topPage(), u"liveScreen"_s);
+    QVERIFY(live);
+    QQuickItem* field = findItem(live, u"searchField"_s);
+    field->setProperty("text", u"kanal"_s);
+    m_clock->advance(LiveSearch::Debounce);
+    QTRY_VERIFY(findVisible(live, u"searchResults"_s));
+    QQuickItem* results = findItem(live, u"searchResults"_s);
+    QTRY_COMPARE(results->property("count").toInt(), 3);
+    shoot(u"live_screen_search.png"_s);
+    QQuickItem* title = findItem(live, u"channelsTitle"_s);
+    QVERIFY(title);
+    QCOMPARE(title->property("text").toString(), u"KANALLAR · 3"_s);
+    QMetaObject::invokeMethod(findItem(live, u"cancelSearch"_s), "clicked");
+    QTRY_VERIFY(!findVisible(live, u"searchResults"_s));
 }
 
 ORVIA_WINDOW_TEST_MAIN(TestPlayerScreens)

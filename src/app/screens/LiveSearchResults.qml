@@ -17,10 +17,75 @@ Item {
 
     readonly property bool showsRecent: root.search.view === LiveSearch.Recent
 
+    Column {
+        id: resultsHead
+        objectName: "resultsHead"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 8
+        anchors.rightMargin: 8
+        visible: results.visible
+        spacing: 8
+        bottomPadding: 8
+
+        RowLayout {
+            width: parent.width
+            visible: root.showsRecent
+
+            SectionLabel {
+                Layout.fillWidth: true
+                text: "SON İZLENENLER"
+            }
+            TextButton {
+                objectName: "clearRecentSearch"
+                text: "Temizle"
+                onClicked: root.clearRecentsRequested()
+            }
+        }
+
+        SectionLabel {
+            visible: !root.showsRecent && root.search.categories.count > 0
+            text: "KATEGORİLER"
+        }
+
+        Flow {
+            objectName: "categoryChips"
+            width: parent.width
+            visible: !root.showsRecent && root.search.categories.count > 0
+            spacing: 8
+
+            Repeater {
+                model: root.search.categories
+
+                delegate: Chip {
+                    id: chip
+
+                    required property string chipId
+                    required property string label
+
+                    text: chip.label
+                    onClicked: {
+                        root.search.chooseCategory(chip.chipId);
+                        root.categoryChosen();
+                    }
+                }
+            }
+        }
+
+        SectionLabel {
+            objectName: "channelsTitle"
+            visible: !root.showsRecent && root.search.channels.count > 0
+            text: root.search.channelsTitle
+        }
+    }
+
     ListView {
         id: results
         objectName: "searchResults"
-        anchors.fill: parent
+        anchors.top: resultsHead.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
         anchors.leftMargin: 8
         anchors.rightMargin: 8
         bottomMargin: 24
@@ -31,62 +96,6 @@ Item {
         Accessible.role: Accessible.List
         Accessible.name: root.showsRecent ? "Son izlenenler" : root.search.channelsTitle
         ScrollBar.vertical: OrviaScrollBar {}
-
-        header: Column {
-            width: ListView.view ? ListView.view.width : 0
-            spacing: 8
-            bottomPadding: 8
-
-            RowLayout {
-                width: parent.width
-                visible: root.showsRecent
-
-                SectionLabel {
-                    Layout.fillWidth: true
-                    text: "SON İZLENENLER"
-                }
-                TextButton {
-                    objectName: "clearRecentSearch"
-                    text: "Temizle"
-                    onClicked: root.clearRecentsRequested()
-                }
-            }
-
-            SectionLabel {
-                visible: !root.showsRecent && root.search.categories.count > 0
-                text: "KATEGORİLER"
-            }
-
-            Flow {
-                objectName: "categoryChips"
-                width: parent.width
-                visible: !root.showsRecent && root.search.categories.count > 0
-                spacing: 8
-
-                Repeater {
-                    model: root.search.categories
-
-                    delegate: Chip {
-                        id: chip
-
-                        required property string chipId
-                        required property string label
-
-                        text: chip.label
-                        onClicked: {
-                            root.search.chooseCategory(chip.chipId);
-                            root.categoryChosen();
-                        }
-                    }
-                }
-            }
-
-            SectionLabel {
-                objectName: "channelsTitle"
-                visible: !root.showsRecent && root.search.channels.count > 0
-                text: root.search.channelsTitle
-            }
-        }
 
         delegate: ChannelTile {
             id: tile
