@@ -743,7 +743,7 @@ void TestChannelTiles::longPressOpensTheSheet()
     QCOMPARE(title->property("text").toString(), u"Spor 1"_s);
     QQuickItem* subtitle = findItem(title->parentItem(), u"itemMenuSubtitle"_s);
     QVERIFY(subtitle->isVisible());
-    QCOMPARE(subtitle->property("text").toString(), u"TR · Spor"_s);
+    QCOMPARE(subtitle->property("text").toString(), u"Spor"_s);
     QTRY_VERIFY(std::ranges::any_of(menuParts(u"itemMenuSheet"_s),
         [](const QObject* sheet) { return sheet->property("opened").toBool(); }));
     QVERIFY(saveScreenshot(m_view->grabWindow(), u"channel_tile_sheet.png"_s));

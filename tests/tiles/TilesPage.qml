@@ -92,6 +92,7 @@ Rectangle {
         delegate: Component {
             ChannelTile {
                 required property int index
+                required categoryTitle
 
                 objectName: list.objectName + "_" + index
                 width: ListView.view.width

@@ -107,6 +107,7 @@ Item {
             required logo
             required initials
             required categoryLine
+            required categoryTitle
             required favorite
 
             width: ListView.view.width

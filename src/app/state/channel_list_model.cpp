@@ -48,6 +48,10 @@ QVariant ChannelListModel::data(const QModelIndex& index, int role) const
         const Category* category = m_catalogue ? m_catalogue->categoryOf(channel) : nullptr;
         return category ? categoryLine(*category) : QString();
     }
+    case CategoryTitleRole: {
+        const Category* category = m_catalogue ? m_catalogue->categoryOf(channel) : nullptr;
+        return category ? category->parsed().name : QString();
+    }
     case FavoriteRole:
         return m_catalogue && m_catalogue->isFavorite(channel);
     default:
@@ -65,6 +69,7 @@ QHash<int, QByteArray> ChannelListModel::roleNames() const
         { LogoRole, "logo" },
         { InitialsRole, "initials" },
         { CategoryLineRole, "categoryLine" },
+        { CategoryTitleRole, "categoryTitle" },
         { FavoriteRole, "favorite" },
     };
 }

@@ -27,6 +27,7 @@ public:
         LogoRole, // the logo's address; empty when none
         InitialsRole,
         CategoryLineRole, // "group · title" of its category; empty when unknown
+        CategoryTitleRole, // its category's title alone; empty when unknown
         FavoriteRole,
     };
     Q_ENUM(Roles)

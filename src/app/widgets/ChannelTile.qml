@@ -20,6 +20,8 @@ FocusScope {
     required property string logo
     required property string initials
     required property string categoryLine
+    // The item menu's subtitle; empty when the category is unknown.
+    property string categoryTitle
     required property bool favorite
     // The channel is the one playing.
     property bool selected: false
@@ -172,7 +174,7 @@ FocusScope {
     ItemMenu {
         id: itemMenu
         title: root.name
-        subtitle: root.categoryLine
+        subtitle: root.categoryTitle
 
         MenuAction {
             objectName: "watchAction"
