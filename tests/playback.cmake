@@ -7,7 +7,7 @@ set_tests_properties(orvia-mpv_player-tr PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=tr_TR.UTF-8;LC_ALL=tr_TR.UTF-8" TIMEOUT 300)
 
 # The video item in a real window under xvfb-run; without a display it reports itself skipped.
-orvia_add_test(video_item SOURCES test_video_item.cpp playback_media.h LIBS orvia_test_support
+orvia_add_test(video_item SOURCES test_video_item.cpp playback_media.h video_page.h LIBS orvia_test_support
     ENV QT_QPA_PLATFORM=xcb)
 target_compile_definitions(test_video_item PRIVATE
     ORVIA_SCREENSHOT_DIR="${CMAKE_CURRENT_SOURCE_DIR}/screenshots")

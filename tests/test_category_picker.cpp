@@ -63,14 +63,6 @@ QStringList keysOf(const CategoryListModel* model)
 
 } // namespace
 
-// Runs a checking helper and leaves the test when it failed.
-#define CHECKED(call)                                                                                        \
-    do {                                                                                                     \
-        call;                                                                                                \
-        if (QTest::currentTestFailed())                                                                      \
-            return;                                                                                          \
-    } while (false)
-
 // The category picker embedded and in its sheet, the group filter in both of
 // its forms and the library sheet, on a page of the real application root in
 // a real window, over a state booted against loopback services with a list

@@ -8,6 +8,7 @@
 #include "app_main.h"
 #include "playback_media.h"
 #include "services/mpv_player.h"
+#include "video_page.h"
 #include "window/display_awake.h"
 
 #include <QDBusConnection>
@@ -208,30 +209,18 @@ private Q_SLOTS:
     void backgroundPausesAndStaysPaused();
 
 private:
-    std::unique_ptr<QQuickView> showVideoView(MpvPlayer& player);
     bool canShowVideo() const { return QGuiApplication::platformName() == u"xcb"_s; }
 
     std::unique_ptr<FakeScreenSaver> m_fake;
     std::unique_ptr<PlaybackMedia> m_media;
-    QTemporaryDir m_qmlDir;
+    VideoPage m_page;
 };
 
 void TestDisplayAwake::initTestCase()
 {
     prepareApplication();
     QVERIFY2(QDBusConnection::sessionBus().isConnected(), "no private session bus");
-    QFile page(m_qmlDir.filePath(u"VideoPage.qml"_s));
-    QVERIFY(page.open(QIODevice::WriteOnly));
-    page.write(R"(import QtQuick
-import Orvia
-Rectangle {
-    property alias player: video.player
-    width: 640
-    height: 480
-    color: "#202020"
-    VideoView { id: video; objectName: "videoView"; anchors.fill: parent }
-}
-)");
+    QVERIFY(m_page.ready());
 }
 
 void TestDisplayAwake::init()
@@ -415,18 +404,6 @@ QtObject {
     QVERIFY(m_fake->active().isEmpty());
 }
 
-std::unique_ptr<QQuickView> TestDisplayAwake::showVideoView(MpvPlayer& player)
-{
-    auto view = std::make_unique<QQuickView>();
-    view->engine()->addImportPath(u"qrc:/"_s);
-    view->setInitialProperties({ { u"player"_s, QVariant::fromValue(&player) } });
-    view->setSource(QUrl::fromLocalFile(m_qmlDir.filePath(u"VideoPage.qml"_s)));
-    if (view->status() != QQuickView::Ready)
-        return nullptr;
-    view->show();
-    return view;
-}
-
 void TestDisplayAwake::videoViewHoldsWhileVideoPlays()
 {
     if (!canShowVideo())
@@ -436,7 +413,7 @@ void TestDisplayAwake::videoViewHoldsWhileVideoPlays()
     QVERIFY2(m_media->ready(), "ffmpeg could not make the test media");
     MpvPlayer player(MpvPlayer::VodBufferBytes);
     player.setProperty(u"ao"_s, u"null"_s);
-    auto view = showVideoView(player);
+    auto view = m_page.show(player);
     QVERIFY(view);
     QQuickItem* videoView = view->rootObject()->findChild<QQuickItem*>(u"videoView"_s);
     QVERIFY(videoView);
@@ -497,7 +474,7 @@ void TestDisplayAwake::backgroundPausesAndStaysPaused()
     setApplicationState(Qt::ApplicationActive);
     MpvPlayer player(MpvPlayer::VodBufferBytes);
     player.setProperty(u"ao"_s, u"null"_s);
-    auto view = showVideoView(player);
+    auto view = m_page.show(player);
     QVERIFY(view);
     player.open(m_media->twoTrackUrl());
     QTRY_VERIFY_WITH_TIMEOUT(player.videoWidth() > 0, FrameTimeout);

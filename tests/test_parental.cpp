@@ -79,14 +79,6 @@ QRgb overPage(const QColor& colour, qreal alpha)
 
 Q_DECLARE_METATYPE(Ending)
 
-// Runs a checking helper and leaves the test when it failed.
-#define CHECKED(call)                                                                                        \
-    do {                                                                                                     \
-        call;                                                                                                \
-        if (QTest::currentTestFailed())                                                                      \
-            return;                                                                                          \
-    } while (false)
-
 // The parental lock and the list problem view on a page of the real
 // application root, in a real window, over a state booted against loopback
 // services: the PIN dialog, creating, changing and removing the PIN, the

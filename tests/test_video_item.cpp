@@ -3,6 +3,7 @@
 #include "services/mpv_player.h"
 #include "services/track_prefs.h"
 #include "support/quick_support.h"
+#include "video_page.h"
 
 #include <QFile>
 #include <QQmlEngine>
@@ -69,10 +70,8 @@ private Q_SLOTS:
     void disposingThePlayerLeavesTheViewWorking();
 
 private:
-    std::unique_ptr<QQuickView> showView(MpvPlayer& player);
-
     std::unique_ptr<PlaybackMedia> m_media;
-    QTemporaryDir m_qmlDir;
+    VideoPage m_page;
 };
 
 void TestVideoItem::initTestCase()
@@ -80,37 +79,14 @@ void TestVideoItem::initTestCase()
     prepareApplication();
     m_media = std::make_unique<PlaybackMedia>();
     QVERIFY2(m_media->ready(), "ffmpeg could not make the test media");
-    QFile page(m_qmlDir.filePath(u"VideoPage.qml"_s));
-    QVERIFY(page.open(QIODevice::WriteOnly));
-    page.write(R"(import QtQuick
-import Orvia
-Rectangle {
-    property alias player: video.player
-    width: 640
-    height: 480
-    color: "#202020"
-    VideoView { id: video; objectName: "videoView"; anchors.fill: parent }
-}
-)");
-}
-
-std::unique_ptr<QQuickView> TestVideoItem::showView(MpvPlayer& player)
-{
-    auto view = std::make_unique<QQuickView>();
-    view->engine()->addImportPath(u"qrc:/"_s);
-    view->setInitialProperties({ { u"player"_s, QVariant::fromValue(&player) } });
-    view->setSource(QUrl::fromLocalFile(m_qmlDir.filePath(u"VideoPage.qml"_s)));
-    if (view->status() != QQuickView::Ready)
-        return nullptr;
-    view->show();
-    return view;
+    QVERIFY(m_page.ready());
 }
 
 void TestVideoItem::showsFramesAndSubtitles()
 {
     MpvPlayer player(MpvPlayer::VodBufferBytes);
     player.setProperty(u"ao"_s, u"null"_s);
-    auto view = showView(player);
+    auto view = m_page.show(player);
     QVERIFY(view);
     // Subtitles chosen before opening, as the application does; opened at
     // once, before the renderer has its render context.
@@ -152,7 +128,7 @@ void TestVideoItem::showsFramesAndSubtitles()
 void TestVideoItem::drawsWithNearestFiltering()
 {
     MpvPlayer player(MpvPlayer::LiveBufferBytes);
-    auto view = showView(player);
+    auto view = m_page.show(player);
     QVERIFY(view);
     QQuickItem* video = findItem(view->rootObject(), u"videoItem"_s);
     QVERIFY(video);
@@ -178,7 +154,7 @@ void TestVideoItem::disposingThePlayerLeavesTheViewWorking()
 {
     MpvPlayer player(MpvPlayer::LiveBufferBytes);
     player.setProperty(u"ao"_s, u"null"_s);
-    auto view = showView(player);
+    auto view = m_page.show(player);
     QVERIFY(view);
     player.open(m_media->hlsUrl());
     QTRY_VERIFY_WITH_TIMEOUT(player.videoWidth() > 0, FrameTimeout);

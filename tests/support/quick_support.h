@@ -26,6 +26,14 @@
 #include <cstdio>
 #include <memory>
 
+// Runs a checking helper and leaves the test when it failed.
+#define CHECKED(call)                                                                                        \
+    do {                                                                                                     \
+        call;                                                                                                \
+        if (QTest::currentTestFailed())                                                                      \
+            return;                                                                                          \
+    } while (false)
+
 namespace orvia::testing {
 
 // The first item at or below root that matches, depth first. With

@@ -13,6 +13,7 @@ Q_LOGGING_CATEGORY(lcKeychain, "orvia.keychain")
 Q_LOGGING_CATEGORY(lcMpv, "orvia.mpv")
 Q_LOGGING_CATEGORY(lcPrefs, "orvia.prefs")
 Q_LOGGING_CATEGORY(lcPlatform, "orvia.platform")
+Q_LOGGING_CATEGORY(lcLogo, "orvia.logo")
 
 namespace {
 

@@ -15,6 +15,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcKeychain)
 Q_DECLARE_LOGGING_CATEGORY(lcMpv)
 Q_DECLARE_LOGGING_CATEGORY(lcPrefs)
 Q_DECLARE_LOGGING_CATEGORY(lcPlatform)
+Q_DECLARE_LOGGING_CATEGORY(lcLogo)
 
 // The address with its credentials replaced by "***", for log lines and error
 // texts: the user-info, the values of the query keys username, password and

@@ -15,8 +15,6 @@
 
 namespace orvia {
 
-Q_LOGGING_CATEGORY(lcLogo, "orvia.logo")
-
 namespace {
 
 // Remembered failures past this many are forgotten all at once: a list of

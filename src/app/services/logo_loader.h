@@ -5,7 +5,6 @@
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QImage>
-#include <QLoggingCategory>
 #include <QObject>
 #include <QSize>
 #include <QUrl>
@@ -20,8 +19,6 @@
 class QNetworkAccessManager;
 
 namespace orvia {
-
-Q_DECLARE_LOGGING_CATEGORY(lcLogo)
 
 class LoadCancel;
 

@@ -129,13 +129,11 @@ bool Playback::resumeLastChannel()
 {
     if (m_current || !m_state || !m_state->lastChannelId())
         return false;
-    const ChannelList all = m_state->live().allChannels();
-    for (const Channel* channel : all)
-        if (channel->id() == *m_state->lastChannelId()) {
-            play(PlayedChannel::of(*channel), all);
-            return true;
-        }
-    return false;
+    const Channel* channel = m_state->live().channelById(*m_state->lastChannelId());
+    if (!channel)
+        return false;
+    play(PlayedChannel::of(*channel), m_state->live().allChannels());
+    return true;
 }
 
 void Playback::retry()
