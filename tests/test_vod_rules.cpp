@@ -160,6 +160,8 @@ class TestVodRules : public QObject {
 private Q_SLOTS:
     void sortMovies_data();
     void sortMovies();
+    void sortAzPastTheFirstBytes_data();
+    void sortAzPastTheFirstBytes();
     void sortSeriesByTheirOwnDate();
     void sortLabels_data();
     void sortLabels();
@@ -223,6 +225,29 @@ void TestVodRules::sortMovies()
     const std::vector<const Movie*> items = pointers(catalog);
     QCOMPARE(idsOf(sortedVod(items, vodSortMode(mode))), order);
     QCOMPARE(idsOf(items), (QStringList { u"m1"_s, u"m2"_s, u"m3"_s, u"m4"_s }));
+}
+
+void TestVodRules::sortAzPastTheFirstBytes_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("order");
+    QTest::addRow("long shared beginning") << QStringList { u"The Dark Knight"_s, u"The Dark"_s,
+        u"The Dark Castle"_s } << QStringList { u"m2"_s, u"m3"_s, u"m1"_s };
+    QTest::addRow("prefixes around eight letters") << QStringList { u"Abcdefghij"_s, u"Abc"_s, u"Abcdefgh"_s,
+        u"Ab"_s, u"Abcdefghi"_s } << QStringList { u"m4"_s, u"m2"_s, u"m3"_s, u"m5"_s, u"m1"_s };
+    QTest::addRow("same key, list order")
+        << QStringList { u"Şahin"_s, u"Ada"_s, u"sahin"_s } << QStringList { u"m2"_s, u"m1"_s, u"m3"_s };
+}
+
+void TestVodRules::sortAzPastTheFirstBytes()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, order);
+    QList<Row> rows;
+    for (const QString& name : names)
+        rows.append({ rows.size() + 1, name });
+    const Catalog<Movie> catalog = movies(rows);
+    QCOMPARE(idsOf(sortedVod(pointers(catalog), VodSortMode::AZ)), order);
 }
 
 void TestVodRules::sortSeriesByTheirOwnDate()
