@@ -1,5 +1,6 @@
 #include "core/library.h"
 #include "core/series_resume.h"
+#include "core/vod_browser_body.h"
 #include "core/vod_grid.h"
 #include "core/vod_labels.h"
 #include "core/vod_selection.h"
@@ -149,6 +150,7 @@ const QList<Row> sortRows {
 } // namespace
 
 Q_DECLARE_METATYPE(orvia::VodKind)
+Q_DECLARE_METATYPE(orvia::VodBrowserBody)
 Q_DECLARE_METATYPE(std::optional<orvia::ProgressEntry>)
 Q_DECLARE_METATYPE(std::optional<int>)
 Q_DECLARE_METATYPE(std::optional<QString>)
@@ -170,6 +172,8 @@ private Q_SLOTS:
     void cardHeight_data();
     void cardHeight();
     void gridGeometry();
+    void browserBody_data();
+    void browserBody();
     void selectionLabel_data();
     void selectionLabel();
     void browserTexts_data();
@@ -334,6 +338,43 @@ void TestVodRules::gridGeometry()
     QCOMPARE(wide.cellHeight, posterCardHeight(1, wide.cellWidth));
     // Narrower than two columns with their spacing: cells shrink to nothing, never below.
     QCOMPARE(vodGridGeometry(8, 1).cellWidth, 0.0);
+}
+
+void TestVodRules::browserBody_data()
+{
+    QTest::addColumn<bool>("xtream");
+    QTest::addColumn<bool>("loading");
+    QTest::addColumn<bool>("empty");
+    QTest::addColumn<bool>("error");
+    QTest::addColumn<VodBrowserBody>("body");
+    QTest::addColumn<bool>("titleSpinner");
+    QTest::addRow("M3U list") << false << false << true << false << VodBrowserBody::XtreamOnly << false;
+    QTest::addRow("M3U list with an old error")
+        << false << false << true << true << VodBrowserBody::XtreamOnly << false;
+    QTest::addRow("first load") << true << true << true << false << VodBrowserBody::Loading << false;
+    QTest::addRow("reload with items") << true << true << false << false << VodBrowserBody::Browser << true;
+    QTest::addRow("retry after a failure")
+        << true << true << true << true << VodBrowserBody::Loading << false;
+    QTest::addRow("failed, nothing loaded")
+        << true << false << true << true << VodBrowserBody::Problem << false;
+    QTest::addRow("failed, items kept") << true << false << false << true << VodBrowserBody::Browser << false;
+    QTest::addRow("empty list") << true << false << true << false << VodBrowserBody::EmptyLibrary << false;
+    QTest::addRow("loaded") << true << false << false << false << VodBrowserBody::Browser << false;
+}
+
+void TestVodRules::browserBody()
+{
+    QFETCH(bool, xtream);
+    QFETCH(bool, loading);
+    QFETCH(bool, empty);
+    QFETCH(bool, error);
+    QFETCH(VodBrowserBody, body);
+    QFETCH(bool, titleSpinner);
+    const VodKindStatus status {
+        .xtreamActive = xtream, .loading = loading, .libraryEmpty = empty, .hasError = error
+    };
+    QCOMPARE(vodBrowserBody(status), body);
+    QCOMPARE(vodTitleSpinner(status), titleSpinner);
 }
 
 void TestVodRules::selectionLabel_data()
