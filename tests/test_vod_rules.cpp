@@ -430,6 +430,7 @@ void TestVodRules::browserTexts_data()
     QTest::addRow("favourite added") << favoriteToggledText(u"Dune"_s, true) << u"Dune favorilere eklendi"_s;
     QTest::addRow("favourite removed")
         << favoriteToggledText(u"Dune"_s, false) << u"Favorilerden çıkarıldı"_s;
+    QTest::addRow("season chip") << seasonChipLabel(5) << u"Sezon 5"_s;
     QTest::addRow("episodes failed") << seriesInfoFailedText(u"Sunucuya ulaşılamadı."_s)
                                      << u"Bölümler yüklenemedi. Sunucuya ulaşılamadı."_s;
     QTest::addRow("episodes failed quietly")

@@ -157,6 +157,11 @@ QString episodeLine(const Episode& episode, bool finished)
     return parts.join(u" · "_s);
 }
 
+QString seasonChipLabel(int season)
+{
+    return u"Sezon "_s + QString::number(season);
+}
+
 QString seriesInfoFailedText(const QString& friendlyText)
 {
     return u"Bölümler yüklenemedi. "_s + friendlyText;

@@ -69,6 +69,8 @@ QString favoriteToggledText(const QString& displayName, bool isFavoriteNow);
 // An episode tile's first line: "Bölüm N", the running time when known and
 // "İzlendi" when watched to the end, joined by " · ".
 QString episodeLine(const Episode& episode, bool finished);
+// A season's choice chip: "Sezon " and its number.
+QString seasonChipLabel(int season);
 // The series screen's failed episode list, with the error's user-facing text.
 QString seriesInfoFailedText(const QString& friendlyText);
 

@@ -10,7 +10,6 @@
 
 #include <concepts>
 #include <span>
-#include <type_traits>
 #include <vector>
 
 // What a VOD browser selection shows: the items behind a selection key
