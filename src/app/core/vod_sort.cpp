@@ -76,7 +76,7 @@ std::vector<const Item*> sortedBy(std::span<const Item* const> items, KeyOf keyO
         keyed.push_back({ keyOf(*items[i]), std::uint32_t(i) });
     std::sort(keyed.begin(), keyed.end(), [](const Keyed<Key>& a, const Keyed<Key>& b) {
         const auto order = a.key <=> b.key;
-        return order != 0 ? order < 0 : a.position < b.position;
+        return std::is_neq(order) ? std::is_lt(order) : a.position < b.position;
     });
     std::vector<const Item*> result;
     result.reserve(items.size());
