@@ -576,7 +576,7 @@ void TestVodRules::watchRules()
     QCOMPARE(moviePlayLabel(watched), playLabel);
     QCOMPARE(resumeStart(watched), seconds(start));
     QCOMPARE(posterProgress(watched), progress < 0 ? std::nullopt : std::optional(progress));
-    QCOMPARE(watched && watchedToEnd(*watched), finished);
+    QCOMPARE(watched && watched->finished(), finished);
 }
 
 void TestVodRules::episodeLine_data()
@@ -820,7 +820,7 @@ void TestVodRules::movieSelection()
     const std::vector<const Movie*> recent { library.byId(u"m2"), library.byId(u"m6") };
     const QList<ProgressEntry> continuing { entry(u"m3"_s, 600, 6000), entry(u"e77"_s, 600, 2400, 9),
         entry(u"m999"_s, 600, 6000), entry(u"m4"_s, 60, 6000) };
-    const VodSelectionSources<Movie, ProgressEntry> sources { .library = library,
+    const VodSelectionSources<Movie> sources { .library = library,
         .showAdult = false,
         .favorites = favorites,
         .recent = recent,
@@ -836,8 +836,7 @@ void TestVodRules::seriesContinueBySeriesId()
     const QList<ProgressEntry> continuing { entry(u"e801"_s, 600, 2400, 8), entry(u"m7"_s, 600, 6000),
         entry(u"e901"_s, 600, 2400, 9), entry(u"e701"_s, 600, 2400, 7) };
     const std::span<const ProgressEntry> entries(continuing.constData(), std::size_t(continuing.size()));
-    const VodSelectionSources<Series, ProgressEntry> sources { .library = library,
-        .continueWatching = entries };
+    const VodSelectionSources<Series> sources { .library = library, .continueWatching = entries };
     QCOMPARE(idsOf(vodSelectionItems(u"__cont"_s, sources)), (QStringList { u"s8"_s, u"s7"_s }));
 
     QVERIFY(continuesKind(VodKind::series, entries));
@@ -878,11 +877,15 @@ void TestVodRules::shortcutChips()
 
 void TestVodRules::signature()
 {
-    QCOMPARE(vodSelectionSignature(u"__all"_s, u"az"_s, 2, true, 15), u"__all|az|2true15"_s);
-    QCOMPARE(vodSelectionSignature(u"10"_s, u"default"_s, 0, false, 0), u"10|default|0false0"_s);
-    // Counts either side of the flag cannot run into each other.
-    QVERIFY(vodSelectionSignature(u"__all"_s, u"az"_s, 1, true, 12)
-        != vodSelectionSignature(u"__all"_s, u"az"_s, 11, true, 2));
+    const QSet<QString> hidden { u"7"_s, u"12"_s };
+    QCOMPARE(vodSelectionSignature(u"__all"_s, u"az"_s, hidden, true, { u"m3"_s, u"m1"_s }),
+        u"__all|az|2:12,7|true|2:m3,m1"_s);
+    QCOMPARE(vodSelectionSignature(u"10"_s, u"default"_s, {}, false, {}), u"10|default|0:|false|0:"_s);
+    // Swapping one hidden category or one favourite for another changes it.
+    QVERIFY(vodSelectionSignature(u"__all"_s, u"az"_s, { u"7"_s }, true, { u"m1"_s })
+        != vodSelectionSignature(u"__all"_s, u"az"_s, { u"8"_s }, true, { u"m1"_s }));
+    QVERIFY(vodSelectionSignature(u"__fav"_s, u"az"_s, {}, true, { u"m1"_s })
+        != vodSelectionSignature(u"__fav"_s, u"az"_s, {}, true, { u"m2"_s }));
 }
 
 void TestVodRules::cacheReusesUntilAnInputChanges()
@@ -895,11 +898,11 @@ void TestVodRules::cacheReusesUntilAnInputChanges()
     const QList<ProgressEntry> watchingTwo { entry(u"m2"_s, 600, 6000) };
     const auto sourcesWith = [&](const Library<Movie>& lib, const std::vector<const Movie*>& favorites,
                                  const QList<ProgressEntry>& continuing) {
-        return VodSelectionSources<Movie, ProgressEntry> { .library = lib,
+        return VodSelectionSources<Movie> { .library = lib,
             .favorites = favorites,
             .continueWatching = std::span(continuing.constData(), std::size_t(continuing.size())) };
     };
-    const QString signature = vodSelectionSignature(u"__fav"_s, u"default"_s, 0, false, 1);
+    const QString signature = vodSelectionSignature(u"__fav"_s, u"default"_s, {}, false, { u"m1"_s });
 
     VodSelectionCache<Movie> cache;
     QCOMPARE(idsOf(cache.itemsFor(u"__fav"_s, signature, sourcesWith(library, one, watchingOne))),
@@ -907,7 +910,7 @@ void TestVodRules::cacheReusesUntilAnInputChanges()
     // One favourite swapped for another between two redraws: same count, so the list is kept.
     QCOMPARE(idsOf(cache.itemsFor(u"__fav"_s, signature, sourcesWith(library, two, watchingOne))),
         QStringList { u"m1"_s });
-    const QString otherSignature = vodSelectionSignature(u"__fav"_s, u"az"_s, 0, false, 1);
+    const QString otherSignature = vodSelectionSignature(u"__fav"_s, u"az"_s, {}, false, { u"m1"_s });
     QCOMPARE(idsOf(cache.itemsFor(u"__fav"_s, otherSignature, sourcesWith(library, two, watchingOne))),
         QStringList { u"m2"_s });
 
@@ -927,7 +930,8 @@ void TestVodRules::cacheReusesUntilAnInputChanges()
         QStringList { u"m2"_s });
 
     // Continue watching is computed afresh on every call.
-    const QString continueSignature = vodSelectionSignature(u"__cont"_s, u"default"_s, 0, false, 1);
+    const QString continueSignature
+        = vodSelectionSignature(u"__cont"_s, u"default"_s, {}, false, { u"m1"_s });
     QCOMPARE(idsOf(cache.itemsFor(u"__cont"_s, continueSignature, sourcesWith(library, one, watchingOne))),
         QStringList { u"m1"_s });
     QCOMPARE(idsOf(cache.itemsFor(u"__cont"_s, continueSignature, sourcesWith(library, one, watchingTwo))),

@@ -66,4 +66,12 @@ std::vector<Episode> playQueueFrom(const SeriesInfo& info, const QString& episod
     return queue;
 }
 
+std::optional<SeriesResumePoint> seriesResumePoint(
+    const SeriesInfo& info, const std::optional<ProgressEntry>& last)
+{
+    if (!last)
+        return seriesResumePoint(info, nullptr, false, std::chrono::seconds(0));
+    return seriesResumePoint(info, episodeWithKey(info, last->key), last->resumable(), last->position());
+}
+
 } // namespace orvia

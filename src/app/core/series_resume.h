@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models.h"
-#include "vod_watch.h"
+#include "progress_entry.h"
 
 #include <QList>
 #include <QString>
@@ -40,13 +40,8 @@ std::optional<SeriesResumePoint> seriesResumePoint(const SeriesInfo& info, const
 const Episode* episodeWithKey(const SeriesInfo& info, const QString& key);
 
 // The resume point from `lastOfSeries` of the series (dismissed or not).
-template <WatchEntry Entry>
-std::optional<SeriesResumePoint> seriesResumePoint(const SeriesInfo& info, const std::optional<Entry>& last)
-{
-    if (!last)
-        return seriesResumePoint(info, nullptr, false, std::chrono::seconds(0));
-    return seriesResumePoint(info, episodeWithKey(info, last->key), last->resumable(), last->position());
-}
+std::optional<SeriesResumePoint> seriesResumePoint(
+    const SeriesInfo& info, const std::optional<ProgressEntry>& last);
 
 // The season the screen shows: the chosen one while the series has it, else
 // the season of the resume point's episode, else the first season. None for

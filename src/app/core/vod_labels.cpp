@@ -167,4 +167,9 @@ QString seriesInfoFailedText(const QString& friendlyText)
     return u"Bölümler yüklenemedi. "_s + friendlyText;
 }
 
+QString moviePlayLabel(const std::optional<ProgressEntry>& entry)
+{
+    return moviePlayLabel(entry && entry->resumable() ? std::optional(entry->remaining()) : std::nullopt);
+}
+
 } // namespace orvia

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models.h"
-#include "vod_watch.h"
+#include "progress_entry.h"
 
 #include <QString>
 #include <QStringList>
@@ -59,10 +59,7 @@ QStringList seriesFacts(const Series& series, qsizetype seasonCount);
 // The movie's play button: "İzle", or with time left of a resumable entry
 // "Devam et · " + that time + " kaldı".
 QString moviePlayLabel(std::optional<std::chrono::seconds> remaining);
-template <WatchEntry Entry> QString moviePlayLabel(const std::optional<Entry>& entry)
-{
-    return moviePlayLabel(entry && entry->resumable() ? std::optional(entry->remaining()) : std::nullopt);
-}
+QString moviePlayLabel(const std::optional<ProgressEntry>& entry);
 
 // The transient message after toggling a favourite.
 QString favoriteToggledText(const QString& displayName, bool isFavoriteNow);

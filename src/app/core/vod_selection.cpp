@@ -1,5 +1,7 @@
 #include "vod_selection.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace orvia {
@@ -17,11 +19,21 @@ QStringList vodShortcutKeys(const QString& selected, bool continues, bool hasFav
     return keys;
 }
 
-QString vodSelectionSignature(const QString& key, const QString& sortMode, qsizetype hiddenCount,
-    bool showAdult, qsizetype favoriteCount)
+QString vodSelectionSignature(const QString& key, const QString& sortMode, const QSet<QString>& hidden,
+    bool showAdult, const QStringList& favorites)
 {
-    return key + u'|' + sortMode + u'|' + QString::number(hiddenCount) + (showAdult ? u"true"_s : u"false"_s)
-        + QString::number(favoriteCount);
+    QStringList hiddenIds(hidden.cbegin(), hidden.cend());
+    hiddenIds.sort();
+    return key + u'|' + sortMode + u'|' + QString::number(hiddenIds.size()) + u':' + hiddenIds.join(u',')
+        + u'|' + (showAdult ? u"true"_s : u"false"_s) + u'|' + QString::number(favorites.size()) + u':'
+        + favorites.join(u',');
+}
+
+bool continuesKind(VodKind kind, std::span<const ProgressEntry> entries)
+{
+    const bool wantSeries = kind == VodKind::series;
+    return std::any_of(entries.begin(), entries.end(),
+        [&](const ProgressEntry& entry) { return entry.seriesId.has_value() == wantSeries; });
 }
 
 } // namespace orvia

@@ -2,9 +2,10 @@
 
 #include "library.h"
 #include "models.h"
+#include "progress_entry.h"
 #include "vod_sort.h"
-#include "vod_watch.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -27,31 +28,30 @@ template <class Item>
 concept VodItem = std::same_as<Item, Movie> || std::same_as<Item, Series>;
 
 // The inputs of a selection, as the VOD state holds them for one kind.
-template <VodItem Item, WatchEntry Entry> struct VodSelectionSources {
+template <VodItem Item> struct VodSelectionSources {
     const Library<Item>& library;
     bool showAdult = false;
     std::span<const Item* const> favorites; // favoriteMovies/favoriteSeries: set order, found ids only
     std::span<const Item* const> recent; // recentMovies(200)/recentSeries(200), newest first
-    std::span<const Entry> continueWatching; // most recent first
+    std::span<const ProgressEntry> continueWatching; // most recent first
     VodSortMode sort = VodSortMode::ListOrder;
 };
 
 // The library items the continue-watching entries stand for, in entry order:
 // a movie by the entry's key, a series by the entry's series id. Entries that
 // name no item of the library are left out.
-template <VodItem Item, WatchEntry Entry>
-std::vector<const Item*> continueWatchingItems(const Library<Item>& library, std::span<const Entry> entries)
+template <VodItem Item>
+std::vector<const Item*> continueWatchingItems(
+    const Library<Item>& library, std::span<const ProgressEntry> entries)
 {
     std::vector<const Item*> items;
-    for (const Entry& entry : entries) {
+    for (const ProgressEntry& entry : entries) {
         const Item* item = nullptr;
         if constexpr (std::same_as<Item, Movie>) {
-            const QString key = entry.key;
-            item = library.byId(QStringView(key));
+            item = library.byId(QStringView(entry.key));
         } else {
-            const std::optional<qint64> seriesId = entry.seriesId;
-            if (seriesId)
-                item = library.byId(ItemKey { 's', *seriesId });
+            if (entry.seriesId)
+                item = library.byId(ItemKey { 's', *entry.seriesId });
         }
         if (item)
             items.push_back(item);
@@ -62,9 +62,8 @@ std::vector<const Item*> continueWatchingItems(const Library<Item>& library, std
 // The items of a selection. "__all": the visible items, sorted; "__fav",
 // "__new", "__cont": those lists as they come; a category id: its items,
 // none while the category is hidden, sorted.
-template <VodItem Item, WatchEntry Entry>
-std::vector<const Item*> vodSelectionItems(
-    const QString& key, const VodSelectionSources<Item, Entry>& sources)
+template <VodItem Item>
+std::vector<const Item*> vodSelectionItems(const QString& key, const VodSelectionSources<Item>& sources)
 {
     const Library<Item>& library = sources.library;
     if (key == VodAllKey)
@@ -82,23 +81,18 @@ std::vector<const Item*> vodSelectionItems(
 
 // Whether the continue-watching entries hold one of this kind: a movie entry
 // has no series id, an episode entry has one.
-template <WatchEntry Entry> bool continuesKind(VodKind kind, std::span<const Entry> entries)
-{
-    const bool wantSeries = kind == VodKind::series;
-    for (const Entry& entry : entries)
-        if (std::optional<qint64>(entry.seriesId).has_value() == wantSeries)
-            return true;
-    return false;
-}
+bool continuesKind(VodKind kind, std::span<const ProgressEntry> entries);
 
 // The shortcut chips in their order ("__cont", "__fav", "__new"), each when
 // its list has something and never the selected key.
 QStringList vodShortcutKeys(const QString& selected, bool continues, bool hasFavorites, bool hasRecent);
 
-// The cache signature: key, "|", sort mode, "|", then the kind's number of
-// hidden categories, the adult flag ("true"/"false") and its favourites count.
-QString vodSelectionSignature(const QString& key, const QString& sortMode, qsizetype hiddenCount,
-    bool showAdult, qsizetype favoriteCount);
+// The cache signature: key, sort mode, the kind's hidden categories, the
+// adult flag ("true"/"false") and its favourites. The sets go in whole, not
+// as counts: hiding one category and showing another between two redraws
+// keeps the counts and must still compute the list anew.
+QString vodSelectionSignature(const QString& key, const QString& sortMode, const QSet<QString>& hidden,
+    bool showAdult, const QStringList& favorites);
 
 // The grid's last computed list, reused while the library's catalogue and the
 // signature stay the same. "__cont" is computed afresh every time. The cache
@@ -106,9 +100,8 @@ QString vodSelectionSignature(const QString& key, const QString& sortMode, qsize
 // dangle and a new catalogue never matches an old one's address.
 template <VodItem Item> class VodSelectionCache {
 public:
-    template <WatchEntry Entry>
     const std::vector<const Item*>& itemsFor(
-        const QString& key, const QString& signature, const VodSelectionSources<Item, Entry>& sources)
+        const QString& key, const QString& signature, const VodSelectionSources<Item>& sources)
     {
         const Catalog<Item>& catalog = sources.library.catalog();
         const bool reusable = key != VodContinueKey;

@@ -2,7 +2,7 @@
 
 #include "core/errors.h"
 #include "core/logging.h"
-#include "services/json_text.h"
+#include "core/json_text.h"
 #include "services/network_errors.h"
 #include "services/reply_ptr.h"
 

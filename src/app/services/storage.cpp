@@ -1,6 +1,6 @@
 #include "storage.h"
 
-#include "json_text.h"
+#include "core/json_text.h"
 #include "keychain_kv.h"
 
 #include <QJsonArray>

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/naming.h"
 #include "core/utf8.h"
+#include "core/vod_labels.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -1120,10 +1121,7 @@ QString expiredAccountMessage(std::optional<EpochMs> end)
         return QStringLiteral("Liste sağlayıcısı erişime izin vermiyor. Hesabının süresi dolmuş olabilir; "
                               "liste sağlayıcınla görüş.");
     }
-    const QString date = QDateTime::fromMSecsSinceEpoch(*end).toString(QStringLiteral("dd.MM.yyyy"));
-    return QStringLiteral(
-        "Liste hesabının süresi %1 tarihinde dolmuş. Yenilemek için liste sağlayıcınla görüş.")
-        .arg(date);
+    return expiredListMessage(*end);
 }
 
 // ---- series details ----------------------------------------------------
