@@ -33,6 +33,20 @@ RowLayout {
         inputMethodHints: Qt.ImhNoPredictiveText
         text: root.search.text
         onTextChanged: root.search.text = field.text
+        // With nothing typed the field's focus alone holds the search view
+        // open, so leaving it forward closes the view first: the next stop is
+        // then the list's header or the list, not the recent channels that are
+        // about to hide (and would take the focus away with them).
+        onTabPressed: (event) => {
+            if ((event.modifiers & Qt.ShiftModifier) || root.search.text.length > 0)
+                return;
+            event.accepted = true;
+            const inner = field.fieldFocus;
+            inner.focus = false;
+            const next = inner.nextItemInFocusChain(true);
+            if (next)
+                next.forceActiveFocus(Qt.TabFocusReason);
+        }
 
         IconButton {
             objectName: "clearSearch"
