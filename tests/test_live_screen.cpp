@@ -60,6 +60,7 @@ private Q_SLOTS:
     void enterActivates_data();
     void enterActivates();
     void ringShowsForKeysOnly();
+    void searchWithTheKeyboard();
     void guideOfThePlayingChannel();
     void deadChannelShowsTheMessage();
     void paneNarrowsTheList();
@@ -374,6 +375,51 @@ void TestLiveScreen::ringShowsForKeysOnly()
     press(Qt::Key_Tab);
     QCOMPARE(focusName(), u"sortButton"_s);
     QVERIFY(findVisible(live(), u"channelList"_s));
+}
+
+// With a query typed the search stays open while the focus walks its
+// controls: the clear button, "Vazgeç", the category chip, the channels
+// found (one stop) and the preview; Enter on the chip shows that category.
+void TestLiveScreen::searchWithTheKeyboard()
+{
+    CHECKED(tabTo(u"searchField"_s));
+    typeText(m_view.get(), u"haber"_s);
+    QQuickItem* results = findItem(live(), u"searchResults"_s);
+    QTRY_COMPARE(results->property("count").toInt(), 1);
+    const QStringList expected { u"clearSearch"_s, u"cancelSearch"_s, u"categoryChips"_s,
+        u"channelTile_x103"_s, u"previewTapTarget"_s };
+    QStringList visited;
+    for (int i = 0; i < expected.size(); ++i) {
+        press(Qt::Key_Tab);
+        QTRY_VERIFY(focusName() != u"searchResults");
+        visited.append(focusName());
+        QVERIFY2(!accessibleName().isEmpty(), qPrintable(focusName()));
+    }
+    QCOMPARE(visited, expected);
+    QVERIFY(results->isVisible());
+
+    CHECKED(tabTo(u"categoryChips"_s, false));
+    QCOMPARE(accessibleName(), u"Haber  1"_s);
+    press(Qt::Key_Return);
+    QTRY_COMPARE(state()->categoryId(), u"2"_s);
+    QTRY_VERIFY(!results->isVisible());
+    QCOMPARE(findItem(live(), u"searchField"_s)->property("text").toString(), QString());
+    // The search is over; the keys go on in the category's channels.
+    QTRY_COMPARE(focusName(), u"channelTile_x103"_s);
+    press(Qt::Key_Tab);
+    QCOMPARE(focusName(), u"previewTapTarget"_s);
+
+    // "Vazgeç" by Enter does the same with what the field shows.
+    state()->selectCategory(u"__all"_s);
+    CHECKED(tabTo(u"searchField"_s, false));
+    typeText(m_view.get(), u"orvia"_s);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    QCOMPARE(focusName(), u"cancelSearch"_s);
+    press(Qt::Key_Return);
+    QTRY_VERIFY(!results->isVisible());
+    QCOMPARE(findItem(live(), u"searchField"_s)->property("text").toString(), QString());
+    QTRY_VERIFY(focusName().startsWith(u"channelTile_"_s));
 }
 
 // The panel under the preview shows the provider's short guide for the

@@ -19,6 +19,11 @@ Item {
 
     readonly property bool special: AppState.categoryId.startsWith("__")
 
+    // The keyboard focus to the current row.
+    function takeFocus() {
+        list.forceActiveFocus(Qt.OtherFocusReason);
+    }
+
     function keep() {
         root.positions["list-" + root.shownId] = list.contentY;
     }

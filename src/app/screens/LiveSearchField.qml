@@ -11,17 +11,29 @@ RowLayout {
     readonly property bool fieldFocused: field.fieldFocus !== null && field.fieldFocus.activeFocus
     readonly property bool searching: root.fieldFocused || root.search.text.length > 0
 
+    // The search was left; the focus is no longer in the field, and the
+    // screen decides where it goes.
     signal cancelled
 
     function cancel() {
         root.search.clear();
         if (field.fieldFocus)
             field.fieldFocus.focus = false;
-        root.forceActiveFocus();
         root.cancelled();
     }
 
     spacing: 8
+
+    // Typing assigns the field's text and so ends its binding to the search:
+    // a search cleared elsewhere ("Vazgeç", a category chip, "Temizle") is
+    // written back here.
+    Connections {
+        target: root.search
+        function onTextChanged() {
+            if (field.text !== root.search.text)
+                field.text = root.search.text;
+        }
+    }
 
     OrviaTextField {
         id: field
