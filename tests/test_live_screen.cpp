@@ -107,7 +107,8 @@ void TestLiveScreen::initTestCase()
     m_view->resize(1920, 1080);
     QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
     playback()->player()->setProperty(u"ao"_s, u"null"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(state()->phase() == AppState::Phase::Ready && state()->channelCount() == 6, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        state()->phase() == AppState::Phase::Ready && state()->channelCount() == 6, 20000);
     QTRY_COMPARE(m_view->width(), 1920);
     QVERIFY(QQuickTest::qWaitForPolish(m_view.get()));
     QCOMPARE(live()->property("layout").toString(), u"wide"_s);
@@ -151,7 +152,8 @@ QString TestLiveScreen::accessibleName() const
     const QString given = face ? face->text(QAccessible::Name) : QString();
     // Without an accessibility client on the bus (none runs here) a control
     // named by its text carries no name in process yet; a client gets the text.
-    return given.isEmpty() && item->inherits("QQuickAbstractButton") ? item->property("text").toString() : given;
+    return given.isEmpty() && item->inherits("QQuickAbstractButton") ? item->property("text").toString()
+                                                                     : given;
 }
 
 void TestLiveScreen::press(int key, Qt::KeyboardModifiers modifiers)
@@ -169,10 +171,9 @@ void TestLiveScreen::tabTo(const QString& name, bool forward)
 void TestLiveScreen::focusChannel(const QString& channelId)
 {
     const auto inList = [this] { return focusName().startsWith(u"channelTile_"_s); };
-    for (int i = 0; i < 40 && !inList() && focusName() != u"channelList"; ++i)
+    for (int i = 0; i < 40 && !inList(); ++i)
         press(Qt::Key_Tab);
-    // The list hands the focus to its row once the change is done.
-    QTRY_VERIFY2(inList(), qPrintable(focusName()));
+    QVERIFY2(inList(), qPrintable(focusName()));
     const int rows = findVisible(live(), u"channelList"_s)->property("count").toInt();
     for (int i = 0; i < rows; ++i)
         press(Qt::Key_Up);
@@ -339,8 +340,8 @@ void TestLiveScreen::enterActivates()
     } else if (kind == u"toast") {
         QTRY_COMPARE(findItem(m_view->rootObject(), u"toastText"_s)->property("text").toString(), what);
         press(Qt::Key_Return);
-        QTRY_COMPARE(
-            findItem(m_view->rootObject(), u"toastText"_s)->property("text").toString(), u"Sıralama: Liste sırası"_s);
+        QTRY_COMPARE(findItem(m_view->rootObject(), u"toastText"_s)->property("text").toString(),
+            u"Sıralama: Liste sırası"_s);
     } else if (kind == u"dialog") {
         QObject* dialog = live()->findChild<QObject*>(what);
         QVERIFY(dialog);
@@ -367,6 +368,14 @@ void TestLiveScreen::ringShowsForKeysOnly()
     press(Qt::Key_Down);
     QCOMPARE(focusName(), u"channelTile_x104"_s);
     QTRY_VERIFY(ringShown(tile(u"x104"_s)));
+    // Amber on a row that is not playing (white on the playing one).
+    QCOMPARE(findItem(tile(u"x104"_s), u"focusRingBorder"_s)
+                 ->property("border")
+                 .value<QObject*>()
+                 ->property("color")
+                 .value<QColor>(),
+        QColor(u"#FBBF24"_s));
+    CHECKED(shoot(u"live_keyboard_channel_ring.png"_s));
 
     CHECKED(tabTo(u"searchField"_s, false));
     QVERIFY(findVisible(live(), u"searchResults"_s) || findVisible(live(), u"searchEmpty"_s));

@@ -55,8 +55,8 @@ Item {
         keyNavigationEnabled: true
         // Tab stops on the view itself when no row holds its focus (the
         // model changed under it): the current row, else the first, takes it
-        // over once the focus change is done.
-        onActiveFocusChanged: if (list.activeFocus) Qt.callLater(list.focusCurrentRow)
+        // over.
+        onActiveFocusChanged: if (list.activeFocus) list.focusCurrentRow()
         Accessible.role: Accessible.List
         Accessible.name: root.selection.label
         ScrollBar.vertical: OrviaScrollBar {}

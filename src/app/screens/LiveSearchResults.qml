@@ -98,8 +98,8 @@ Item {
         keyNavigationEnabled: true
         // Tab stops on the view itself when no row holds its focus (the
         // model changed under it): the current row, else the first, takes it
-        // over once the focus change is done.
-        onActiveFocusChanged: if (results.activeFocus) Qt.callLater(results.focusCurrentRow)
+        // over.
+        onActiveFocusChanged: if (results.activeFocus) results.focusCurrentRow()
         Accessible.role: Accessible.List
         Accessible.name: root.showsRecent ? "Son izlenenler" : root.search.channelsTitle
         ScrollBar.vertical: OrviaScrollBar {}
