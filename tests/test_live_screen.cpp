@@ -7,6 +7,7 @@
 #include "state_fixtures.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTime>
 #include <QtQuickTest/quicktest.h>
 
 #include <functional>
@@ -64,6 +66,7 @@ private Q_SLOTS:
     void guideOfThePlayingChannel();
     void deadChannelShowsTheMessage();
     void paneNarrowsTheList();
+    void clearRecentsWithTheKeyboard();
 
 private:
     AppState* state() const { return AppState::create(nullptr, nullptr); }
@@ -348,6 +351,8 @@ void TestLiveScreen::enterActivates()
         QTRY_VERIFY(dialog->property("opened").toBool());
         press(Qt::Key_Escape);
         QTRY_VERIFY(!dialog->property("visible").toBool());
+        // The keys go on where the dialog was opened.
+        QTRY_COMPARE(focusName(), control);
     } else {
         QFAIL(qPrintable(effect));
     }
@@ -443,6 +448,14 @@ void TestLiveScreen::guideOfThePlayingChannel()
     QTRY_COMPARE(findItem(panel, u"epgHeadline"_s)->property("text").toString(), u"Orvia Bir — Yayın 1"_s);
     QCOMPARE(findItem(panel, u"epgChannelLine"_s)->property("text").toString(), u"1 · Orvia Bir"_s);
     QVERIFY(findVisible(panel, u"epgProgressRow"_s));
+    // The provider's programmes run half an hour each, from a full or half hour.
+    const QTime start
+        = QTime::fromString(findItem(panel, u"epgStart"_s)->property("text").toString(), u"HH:mm"_s);
+    const QTime end
+        = QTime::fromString(findItem(panel, u"epgEnd"_s)->property("text").toString(), u"HH:mm"_s);
+    QVERIFY(start.isValid() && end.isValid());
+    QCOMPARE(start.minute() % 30, 0);
+    QCOMPARE(start.addSecs(30 * 60), end);
     QStringList upcoming;
     const std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
         if (!item->isVisible())
@@ -461,10 +474,15 @@ void TestLiveScreen::guideOfThePlayingChannel()
 void TestLiveScreen::deadChannelShowsTheMessage()
 {
     CHECKED(focusChannel(u"x106"_s));
+    QElapsedTimer sinceEnter;
+    sinceEnter.start();
     press(Qt::Key_Return);
     QTRY_COMPARE(playback()->currentId(), u"x106"_s);
     QQuickItem* preview = findItem(live(), u"previewPlayer"_s);
+    QVERIFY(!findVisible(preview, u"previewError"_s));
     QTRY_VERIFY_WITH_TIMEOUT(findVisible(preview, u"previewError"_s), PlayTimeout);
+    // Not before the grace period is over.
+    QVERIFY2(sinceEnter.elapsed() >= 2900, qPrintable(QString::number(sinceEnter.elapsed())));
     QCOMPARE(findItem(preview, u"previewErrorText"_s)->property("text").toString(), u"Yayın açılamadı"_s);
     press(Qt::Key_Tab);
     QCOMPARE(focusName(), u"previewTapTarget"_s);
@@ -494,6 +512,33 @@ void TestLiveScreen::paneNarrowsTheList()
     QVERIFY(tile(u"x105"_s));
     QVERIFY(tile(u"x106"_s));
     CHECKED(focusChannel(u"x106"_s));
+}
+
+// The confirmation in front of clearing the recent channels is answered with
+// the keys: Tab to "Temizle" in the dialog, Enter.
+void TestLiveScreen::clearRecentsWithTheKeyboard()
+{
+    QVERIFY(!state()->live().recentChannelIds().isEmpty());
+    state()->selectCategory(u"__recent"_s);
+    CHECKED(tabTo(u"clearRecents"_s));
+    press(Qt::Key_Return);
+    QObject* dialog = live()->findChild<QObject*>(u"clearRecentsDialog"_s);
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    // The dialog holds the focus; Tab walks its two answers.
+    for (int i = 0; i < 4 && focusName() != u"confirmButton"; ++i)
+        press(Qt::Key_Tab);
+    QCOMPARE(focusName(), u"confirmButton"_s);
+    QCOMPARE(accessibleName(), u"Temizle"_s);
+    press(Qt::Key_Return);
+    QTRY_VERIFY(state()->live().recentChannelIds().isEmpty());
+    QTRY_COMPARE(findItem(m_view->rootObject(), u"toastText"_s)->property("text").toString(),
+        u"Son izlenenler temizlendi"_s);
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    // "Temizle" went with the recent channels: the keys go on at the sort
+    // button that took its place.
+    QVERIFY(findVisible(live(), u"channelListEmpty"_s));
+    QTRY_COMPARE(focusName(), u"sortButton"_s);
+    QVERIFY(m_view->activeFocusItem()->isVisible());
 }
 
 ORVIA_WINDOW_TEST_MAIN(TestLiveScreen)
