@@ -29,8 +29,8 @@ using namespace state_test;
 
 namespace {
 
-// The first start of the provider makes its media with ffmpeg; later runs reuse it.
-constexpr int ProviderStartLimitMs = 180'000;
+// The provider makes its media with ffmpeg before it listens (seconds).
+constexpr int ProviderStartLimitMs = 120'000;
 constexpr int PlayTimeout = 20'000;
 
 // Pixels of the area that are clearly not black.
@@ -92,6 +92,7 @@ private:
     void waitForPicture();
     void shoot(const QString& name);
 
+    QTemporaryDir m_providerMedia;
     ProviderProcess m_provider;
     FakeCompanion m_companion;
     QTemporaryDir m_dir;
@@ -101,8 +102,9 @@ private:
 
 void TestLiveScreen::initTestCase()
 {
-    QVERIFY2(m_provider.start({ u"--port"_s, u"0"_s, u"--media-dir"_s, QStringLiteral(ORVIA_PROVIDER_MEDIA) },
-                 ProviderStartLimitMs),
+    QVERIFY(m_providerMedia.isValid());
+    QVERIFY2(m_provider.start(
+                 { u"--port"_s, u"0"_s, u"--media-dir"_s, m_providerMedia.path() }, ProviderStartLimitMs),
         m_provider.standardError().constData());
     m_companion.setPlaylists(
         { playlistJson(1, u"Demo"_s, m_provider.baseUrl(), u"xtream"_s, u"demo"_s, u"demo"_s) });
