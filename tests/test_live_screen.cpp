@@ -8,7 +8,6 @@
 
 #include <QAccessible>
 #include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
@@ -47,7 +46,8 @@ int litPixels(const QImage& image, const QRect& area)
 // demo/demo through the real libmpv: the order of Tab, the arrows in the
 // channel list and the category pane, what Enter does on each control, the
 // focus ring in keyboard mode, and what the provider's guide, dead channel
-// and categories show.
+// and categories show. The cases run in this order and go on from where the
+// one before left the screen (the channel playing, the recent channels).
 class TestLiveScreen : public QObject {
     Q_OBJECT
 
