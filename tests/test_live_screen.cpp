@@ -67,6 +67,8 @@ private Q_SLOTS:
     void deadChannelShowsTheMessage();
     void paneNarrowsTheList();
     void clearRecentsWithTheKeyboard();
+    void narrowerLayouts_data();
+    void narrowerLayouts();
 
 private:
     AppState* state() const { return AppState::create(nullptr, nullptr); }
@@ -541,6 +543,57 @@ void TestLiveScreen::clearRecentsWithTheKeyboard()
     QVERIFY(findVisible(live(), u"channelListEmpty"_s));
     QTRY_COMPARE(focusName(), u"sortButton"_s);
     QVERIFY(m_view->activeFocusItem()->isVisible());
+}
+
+void TestLiveScreen::narrowerLayouts_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList bar { u"searchField"_s, u"selectionButton"_s, u"quickChip___new"_s, u"quickChip_4"_s,
+        u"quickChip_2"_s, u"quickChip_3"_s, u"sortButton"_s, u"channelTile_x101"_s };
+    QTest::addRow("medium") << 800
+                            << QStringList { u"playlistsButton"_s } + bar
+            + QStringList { u"previewTapTarget"_s };
+    QTest::addRow("narrow") << 500 << QStringList { u"playlistsButton"_s, u"previewTapTarget"_s } + bar;
+}
+
+// The medium and narrow layouts (the tab given less width than the window,
+// as in the home shell): Tab follows the column from the header down, and
+// the category bar scrolls the focused chip or button into view.
+void TestLiveScreen::narrowerLayouts()
+{
+    QFETCH(int, width);
+    QFETCH(QStringList, expected);
+    pushPage(navigation(),
+        u"Qt.createQmlObject('import QtQuick; import Orvia; Rectangle { color: \"#333333\"; "
+        "LiveScreen { objectName: \"sizedLive\"; width: %1; height: parent.height } }', navigation)"_s.arg(
+            width),
+        2);
+    QVERIFY(QQuickTest::qWaitForPolish(m_view.get()));
+    QQuickItem* bar = findVisible(topPage(), u"categoryBar"_s);
+    QVERIFY(bar);
+    CHECKED(tabTo(u"playlistsButton"_s));
+    QStringList visited;
+    for (int i = 0; i < 30; ++i) {
+        const QString name = focusName();
+        if (!visited.isEmpty() && name == visited.first())
+            break;
+        visited.append(name);
+        QVERIFY2(!accessibleName().isEmpty(), qPrintable(name));
+        QQuickItem* focused = m_view->activeFocusItem();
+        if (bar->isAncestorOf(focused)) {
+            QVERIFY(QQuickTest::qWaitForPolish(m_view.get()));
+            const QRectF shown
+                = focused->mapRectToItem(bar, QRectF(0, 0, focused->width(), focused->height()));
+            QVERIFY2(shown.left() >= 0 && shown.right() <= bar->width(),
+                qPrintable(u"%1 at %2..%3 of %4"_s.arg(name)
+                               .arg(shown.left())
+                               .arg(shown.right())
+                               .arg(bar->width())));
+        }
+        press(Qt::Key_Tab);
+    }
+    QCOMPARE(visited, expected);
 }
 
 ORVIA_WINDOW_TEST_MAIN(TestLiveScreen)
