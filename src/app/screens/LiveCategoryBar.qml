@@ -19,6 +19,29 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     clip: true
 
+    // Keeps the control that has the focus in view: Tab walks the chips
+    // past the bar's edge.
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            for (let above = root.Window.activeFocusItem; above; above = above.parent) {
+                if (above.parent === row) {
+                    root.reveal(above);
+                    return;
+                }
+            }
+        }
+    }
+
+    function reveal(item: Item) {
+        const left = item.x;
+        const right = item.x + item.width;
+        if (left < root.contentX)
+            root.contentX = Math.max(0, left - 8);
+        else if (right > root.contentX + root.width)
+            root.contentX = Math.min(root.contentWidth - root.width, right - root.width + 8);
+    }
+
     Row {
         id: row
         height: root.height

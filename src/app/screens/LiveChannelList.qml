@@ -19,6 +19,11 @@ Item {
 
     readonly property bool special: AppState.categoryId.startsWith("__")
 
+    // The keyboard focus to the current row.
+    function takeFocus() {
+        list.forceActiveFocus(Qt.OtherFocusReason);
+    }
+
     function keep() {
         root.positions["list-" + root.shownId] = list.contentY;
     }
@@ -44,13 +49,31 @@ Item {
         model: AppState.shownChannels
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
+        // One stop of Tab: it enters at the current row, the arrows walk the
+        // rows and the next Tab leaves the list.
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
+        // Tab stops on the view itself when no row holds its focus (the
+        // model changed under it): the current row, else the first, takes it
+        // over.
+        onActiveFocusChanged: if (list.activeFocus) list.focusCurrentRow()
         Accessible.role: Accessible.List
         Accessible.name: root.selection.label
         ScrollBar.vertical: OrviaScrollBar {}
 
+        function focusCurrentRow() {
+            if (!list.activeFocus || list.count === 0)
+                return;
+            if (list.currentIndex < 0 || !list.currentItem)
+                list.currentIndex = 0;
+            if (list.currentItem && !list.currentItem.activeFocus)
+                list.currentItem.forceActiveFocus(Qt.TabFocusReason);
+        }
+
         delegate: ChannelTile {
             id: tile
 
+            required property int index
             required channelId
             required number
             required name
@@ -66,7 +89,14 @@ Item {
             selected: Playback.currentId === tile.channelId
             showCategory: root.special
             inRecents: AppState.categoryId === "__recent"
+            tabStop: false
+            // The current row holds the view's focus: Tab into the view lands
+            // on it, and the arrows carry the focus along.
+            focus: tile.ListView.isCurrentItem
             onActivated: root.channelTapped(tile.channelId)
+            // A click makes the row current too, so that the arrows and the
+            // next Tab into the list go on from there.
+            onActiveFocusChanged: if (tile.activeFocus) tile.ListView.view.currentIndex = tile.index
         }
     }
 

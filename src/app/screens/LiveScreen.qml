@@ -220,6 +220,8 @@ Rectangle {
                 id: searchField
                 Layout.fillWidth: true
                 search: liveSearch
+                // The channels shown now, for the keys to go on with.
+                onCancelled: channelList.takeFocus()
             }
 
             LiveListHeader {
@@ -248,6 +250,7 @@ Rectangle {
             }
 
             LiveChannelList {
+                id: channelList
                 visible: !root.searching
                 Layout.fillWidth: true
                 Layout.fillHeight: true

@@ -93,13 +93,30 @@ Item {
         clip: true
         model: root.showsRecent ? root.search.recent : root.search.channels
         boundsBehavior: Flickable.StopAtBounds
+        // One stop of Tab, walked with the arrows, as the channel list.
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
+        // Tab stops on the view itself when no row holds its focus (the
+        // model changed under it): the current row, else the first, takes it
+        // over.
+        onActiveFocusChanged: if (results.activeFocus) results.focusCurrentRow()
         Accessible.role: Accessible.List
         Accessible.name: root.showsRecent ? "Son izlenenler" : root.search.channelsTitle
         ScrollBar.vertical: OrviaScrollBar {}
 
+        function focusCurrentRow() {
+            if (!results.activeFocus || results.count === 0)
+                return;
+            if (results.currentIndex < 0 || !results.currentItem)
+                results.currentIndex = 0;
+            if (results.currentItem && !results.currentItem.activeFocus)
+                results.currentItem.forceActiveFocus(Qt.TabFocusReason);
+        }
+
         delegate: ChannelTile {
             id: tile
 
+            required property int index
             required channelId
             required number
             required name
@@ -115,7 +132,12 @@ Item {
             selected: Playback.currentId === tile.channelId
             showCategory: true
             inRecents: root.showsRecent
+            tabStop: false
+            // The current row holds the view's focus: Tab into the view lands
+            // on it, and the arrows carry the focus along.
+            focus: tile.ListView.isCurrentItem
             onActivated: root.channelTapped(tile.channelId, results.model)
+            onActiveFocusChanged: if (tile.activeFocus) tile.ListView.view.currentIndex = tile.index
         }
     }
 

@@ -28,6 +28,9 @@ FocusScope {
     property bool showCategory: false
     // The tile stands in a list of recent channels: its menu can remove it there.
     property bool inRecents: false
+    // A stop of Tab on its own. A list that is one stop itself, walked with the
+    // arrows, turns this off; a click still focuses the tile.
+    property bool tabStop: true
 
     readonly property bool categoryShown: root.showCategory && root.categoryLine.length > 0
     readonly property color mainInk: root.selected ? Theme.inkOnAccent : Theme.primaryText
@@ -38,7 +41,7 @@ FocusScope {
 
     implicitWidth: ring.implicitWidth
     implicitHeight: Theme.channelTileHeight
-    activeFocusOnTab: true
+    activeFocusOnTab: root.tabStop
 
     FocusRing {
         id: ring
@@ -51,6 +54,7 @@ FocusScope {
             id: button
             objectName: "channelTileButton"
             focus: true
+            focusPolicy: root.tabStop ? Qt.StrongFocus : Qt.ClickFocus
             text: root.name
             Accessible.description: root.categoryShown ? root.categoryLine : ""
             leftPadding: 8

@@ -28,6 +28,9 @@ FocusScope {
     readonly property Item fieldFocus: editable.field
 
     signal accepted()
+    // Tab in the field (Shift+Tab too, unless it comes as Backtab), before the
+    // focus moves on; a handler that moves the focus itself accepts the event.
+    signal tabPressed(QtObject event)
 
     implicitWidth: 280
     implicitHeight: column.implicitHeight
@@ -84,6 +87,10 @@ FocusScope {
                     verticalAlignment: TextInput.AlignVCenter
                     onTextChanged: if (root.text !== field.text) root.text = field.text
                     onAccepted: root.accepted()
+                    Keys.onTabPressed: (event) => {
+                        event.accepted = false;
+                        root.tabPressed(event);
+                    }
 
                     background: Rectangle {
                         objectName: "fieldBackground"
