@@ -54,7 +54,8 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     , m_prefsPath(dependencies.prefsPath)
     , m_notifier([this] { Q_EMIT changed(); })
 {
-    const std::shared_ptr<AppServices> services = makeServices(dependencies);
+    m_services = makeServices(dependencies);
+    const std::shared_ptr<AppServices>& services = m_services;
     m_session = std::make_unique<DeviceSession>(services, m_notifier,
         DeviceSession::Settings {
             .clock = dependencies.clock ? dependencies.clock : Clock::system(),
@@ -183,6 +184,11 @@ const std::optional<QString>& AppState::lastChannelId() const
 const LiveCatalog& AppState::live() const
 {
     return m_catalog->live();
+}
+
+std::shared_ptr<const CatalogLoader> AppState::loader() const
+{
+    return std::shared_ptr<const CatalogLoader>(m_services, &m_services->loader);
 }
 
 std::optional<qint64> AppState::readyPlaylistId() const
@@ -336,8 +342,10 @@ QCoro::Task<> AppState::runBoot()
 QCoro::Task<std::shared_ptr<PrefsStore>> AppState::prefsStore()
 {
     const QPointer<AppState> self(this);
+    // A copy: GCC 12 moves a member named in co_return, which left the
+    // member empty and made the next caller open a second store.
     if (m_prefsStore)
-        co_return m_prefsStore;
+        co_return std::shared_ptr<PrefsStore>(m_prefsStore);
     // Two statements: GCC 12 loses the value of co_await inside ?:.
     std::shared_ptr<PrefsStore> store;
     if (m_prefsPath.isEmpty())

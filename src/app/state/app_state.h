@@ -29,11 +29,13 @@ namespace orvia {
 
 class AppPrefs;
 class ApplicationLifecycle;
+class CatalogLoader;
 class CatalogSession;
 class DevicePlaylists;
 class DeviceSession;
 class KeyValue;
 class PrefsStore;
+struct AppServices;
 
 // The provider account of the active Xtream playlist, as screens read it.
 class AccountView {
@@ -204,6 +206,12 @@ public:
     QString audioLang() const;
     bool hasPin() const;
 
+    // The catalogue loader the live catalogue comes from; holding the pointer
+    // keeps it and its HTTP manager alive (a VOD load under way, say).
+    std::shared_ptr<const CatalogLoader> loader() const;
+    // The plain preferences store, opened on first use.
+    QCoro::Task<std::shared_ptr<PrefsStore>> preferences() { return prefsStore(); }
+
     // ---- Boot, synchronisation and playlists
 
     // Full start-up, also the retry of the error page. Starts the boot and
@@ -311,6 +319,7 @@ private:
 
     QString m_serviceUrl;
     QString m_prefsPath;
+    std::shared_ptr<AppServices> m_services;
     std::shared_ptr<PrefsStore> m_prefsStore;
     std::unique_ptr<AppPrefs> m_prefs;
 
