@@ -1,21 +1,21 @@
-#include "services/logo_cache.h"
+#include "services/image_cache.h"
 
 #include <algorithm>
 
 namespace orvia {
 
-LogoCache::LogoCache(qsizetype maxBytes)
+ImageCache::ImageCache(qsizetype maxBytes)
     : m_images(maxBytes)
 {
 }
 
-QImage LogoCache::find(const LogoKey& key)
+QImage ImageCache::find(const ImageKey& key)
 {
     const QImage* image = m_images.object(key);
     return image ? *image : QImage();
 }
 
-void LogoCache::insert(const LogoKey& key, const QImage& image)
+void ImageCache::insert(const ImageKey& key, const QImage& image)
 {
     // QCache evicts before it inserts, and refuses (deleting the copy) what
     // exceeds the bound on its own.
