@@ -13,7 +13,6 @@
 #include <QColor>
 #include <QImage>
 #include <QQmlEngine>
-#include <QQmlListReference>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
@@ -62,7 +61,10 @@ QColor colourOf(const QQuickItem* item)
 struct Records {
     TextPool pool;
     QByteArray texts[4] { "Yeşil Vadi (2019)", "Gece Yarısı", "http://poster.example/a.jpg", "Kayıp Şehir" };
-    Text text(int i) const { return Text(std::string_view(texts[i].constData(), std::size_t(texts[i].size()))); }
+    Text text(int i) const
+    {
+        return Text(std::string_view(texts[i].constData(), std::size_t(texts[i].size())));
+    }
 };
 
 } // namespace
@@ -133,8 +135,8 @@ void TestPosters::initTestCase()
     m_server.on("GET", "/small.jpg", imageAnswer(QSize(120, 180), "JPEG", "image/jpeg"));
     m_server.on("GET", "/wide.jpg", imageAnswer(QSize(1000, 500), "JPEG", "image/jpeg"));
     m_server.on("GET", "/error.png", { .status = 500, .body = "broken" });
-    m_server.on("GET", "/slow.png",
-        { .body = encoded(QSize(20, 30), "PNG"), .headerDelay = TestTimeLimit + 1500ms });
+    m_server.on(
+        "GET", "/slow.png", { .body = encoded(QSize(20, 30), "PNG"), .headerDelay = TestTimeLimit + 1500ms });
     m_server.on("GET", "/page.png", ScriptedResponse::html(200, "<html><body>Yok</body></html>"));
 
     prepareApplication();
@@ -341,11 +343,8 @@ void TestPosters::sameTitleSameColour()
 {
     const auto stopColours = [](QQuickItem* poster) {
         QQuickItem* placeholder = findItem(poster, u"posterPlaceholder"_s);
-        const QQmlListReference stops(placeholder->property("gradient").value<QObject*>(), "stops");
-        QList<QColor> colours;
-        for (qsizetype i = 0; i < stops.count(); ++i)
-            colours << stops.at(i)->property("color").value<QColor>();
-        return colours;
+        return QList<QColor> { placeholder->property("startColor").value<QColor>(),
+            placeholder->property("endColor").value<QColor>() };
     };
     const QList<QColor> expected { QColor(u"#243B2E"_s), QColor(u"#101B15"_s) };
     QCOMPARE(stopColours(findItem(card(u"progressCard"_s), u"posterImage"_s)), expected);
@@ -398,7 +397,8 @@ void TestPosters::pictureDecodedAt360Wide()
     QQuickItem* picture = findItem(poster, u"posterPicture"_s);
     QCOMPARE(QSize(picture->property("implicitWidth").toInt(), picture->property("implicitHeight").toInt()),
         decoded);
-    QCOMPARE(PosterImageProvider::sharedLoader()->cached(QUrl(url), PosterImageProvider::requestSize()).size(),
+    QCOMPARE(
+        PosterImageProvider::sharedLoader()->cached(QUrl(url), PosterImageProvider::requestSize()).size(),
         decoded);
     QVERIFY(!findItem(poster, u"posterPlaceholder"_s)->isVisible());
     QTRY_VERIFY(countNear(m_view->grabWindow(), sceneRect(poster), pictureColour, 12) > 5000);
@@ -439,15 +439,23 @@ void TestPosters::progressBar()
 
 void TestPosters::favouriteStar()
 {
-    QQuickItem* star = findItem(card(u"errorCard"_s), u"posterFavoriteShadow"_s);
+    QQuickItem* star = findItem(card(u"errorCard"_s), u"posterFavoriteStar"_s);
     QVERIFY(star->isVisible());
+    QVERIFY(findItem(card(u"errorCard"_s), u"posterFavoriteShadow"_s)->isVisible());
     QQuickItem* box = findItem(card(u"errorCard"_s), u"posterImage"_s);
     const QPointF topRight = star->mapToItem(box, QPointF(star->width(), 0));
     QCOMPARE(topRight, QPointF(box->width() - 6, 6));
     QCOMPARE(star->width(), 20.0);
-    QVERIFY(!findItem(card(u"plainCard"_s), u"posterFavoriteShadow"_s)->isVisible());
-    // Accent pixels where the star is drawn.
-    QTRY_VERIFY(countNear(m_view->grabWindow(), sceneRect(star), accent.rgb(), 24) > 40);
+    QVERIFY(!findItem(card(u"plainCard"_s), u"posterFavorite"_s)->isVisible());
+    // Accent pixels where the star is drawn, and the shadow darkening the
+    // placeholder just beside the star's points.
+    const QImage shot = m_view->grabWindow();
+    QVERIFY(countNear(shot, sceneRect(star), accent.rgb(), 24) > 40);
+    const QRect starArea = sceneRect(star);
+    const QColor beside = shot.pixelColor(starArea.center() + QPoint(0, starArea.height() / 2 + 1));
+    const QColor away
+        = shot.pixelColor(starArea.center() + QPoint(-starArea.width() * 2, starArea.height() * 2));
+    QVERIFY2(beside.lightness() < away.lightness(), qPrintable(beside.name() + u" "_s + away.name()));
 }
 
 void TestPosters::heightForFromQml()
@@ -540,9 +548,11 @@ void TestPosters::rowCardsAndPress()
     QCOMPARE(findItem(movie, u"posterCardSubtitle"_s)->property("text").toString(), u"2019"_s);
     QQuickItem* series = findItem(row, u"posterRowCard_s302"_s);
     QCOMPARE(findItem(series, u"posterCardSubtitle"_s)->property("text").toString(), u"Dizi"_s);
-    QCOMPARE(findItem(findItem(row, u"posterRowCard_s301"_s), u"posterCardSubtitle"_s)->property("text").toString(),
+    QCOMPARE(findItem(findItem(row, u"posterRowCard_s301"_s), u"posterCardSubtitle"_s)
+                 ->property("text")
+                 .toString(),
         u"2011 · Dizi"_s);
-    QVERIFY(!findItem(series, u"posterFavoriteShadow"_s)->isVisible());
+    QVERIFY(!findItem(series, u"posterFavorite"_s)->isVisible());
     QVERIFY(!findItem(series, u"posterProgressTrack"_s)->isVisible());
     QVERIFY(!series->property("secondaryEnabled").toBool());
     QCOMPARE(series->mapToItem(row, QPointF()).x(), 16.0 + 2 * (112 + 12));
@@ -556,7 +566,8 @@ void TestPosters::rowCardsAndPress()
 
 void TestPosters::screenshots()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(findItem(card(u"pictureCard"_s), u"posterImage"_s)->property("showsPicture").toBool(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        findItem(card(u"pictureCard"_s), u"posterImage"_s)->property("showsPicture").toBool(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(findItem(findItem(page(), u"posterRowCard_m201"_s), u"posterImage"_s)
                                  ->property("showsPicture")
                                  .toBool(),

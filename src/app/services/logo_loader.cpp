@@ -11,8 +11,8 @@ LogoLoader::LogoLoader(QObject* parent)
 }
 
 LogoLoader::LogoLoader(Limits limits, QObject* parent)
-    : ImageLoader({ .decodeSize = logoDecodeSize, .category = lcLogo, .noun = QStringLiteral("logo") }, limits,
-        parent)
+    : ImageLoader(
+        { .decodeSize = logoDecodeSize, .category = lcLogo, .noun = QStringLiteral("logo") }, limits, parent)
 {
 }
 

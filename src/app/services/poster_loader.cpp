@@ -11,8 +11,8 @@ PosterLoader::PosterLoader(QObject* parent)
 }
 
 PosterLoader::PosterLoader(Limits limits, QObject* parent)
-    : ImageLoader(
-        { .decodeSize = posterDecodeSize, .category = lcPoster, .noun = QStringLiteral("poster") }, limits, parent)
+    : ImageLoader({ .decodeSize = posterDecodeSize, .category = lcPoster, .noun = QStringLiteral("poster") },
+        limits, parent)
 {
 }
 

@@ -84,9 +84,8 @@ QHash<int, QByteArray> PosterListModel::roleNames() const
 
 bool PosterListModel::sameItems(const std::vector<PosterEntry>& entries) const
 {
-    return std::ranges::equal(entries, m_entries, [](const PosterEntry& a, const PosterEntry& b) {
-        return a.itemId == b.itemId && a.kind == b.kind;
-    });
+    return std::ranges::equal(entries, m_entries,
+        [](const PosterEntry& a, const PosterEntry& b) { return a.itemId == b.itemId && a.kind == b.kind; });
 }
 
 void PosterListModel::setEntries(std::vector<PosterEntry> entries)

@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Qt5Compat.GraphicalEffects
+import QtQuick.Window
 import Orvia
 
 // A poster cell of the VOD grids and rows: the 2:3 poster with the favourite
@@ -76,6 +76,9 @@ FocusScope {
                 color: "transparent"
             }
 
+            // The poster's parts refer to each other; the content is then
+            // made at once instead of deferred, which a card needs anyway.
+            // qmllint disable deferred-property-id
             contentItem: Column {
                 spacing: Theme.posterTextGap
 
@@ -89,26 +92,49 @@ FocusScope {
                     radius: Theme.posterRadius
                     titleSize: Theme.posterTitleSize
 
-                    Icon {
-                        id: star
+                    // The star over its shadow: a black copy of the glyph,
+                    // blurred, in a box with room for the blur around it.
+                    Item {
+                        id: favoriteMark
                         objectName: "posterFavorite"
-                        anchors.top: parent.top
-                        anchors.right: parent.right
-                        anchors.margins: Theme.posterStarInset
-                        visible: false
-                        name: "star"
-                        size: Theme.posterStarSize
-                        color: Theme.accent
-                    }
-
-                    DropShadow {
-                        objectName: "posterFavoriteShadow"
-                        anchors.fill: star
+                        readonly property real shadowRoom: 2 * Theme.posterStarShadowBlur
+                        x: parent.width - Theme.posterStarInset - Theme.posterStarSize - favoriteMark.shadowRoom
+                        y: Theme.posterStarInset - favoriteMark.shadowRoom
+                        width: Theme.posterStarSize + 2 * favoriteMark.shadowRoom
+                        height: Theme.posterStarSize + 2 * favoriteMark.shadowRoom
                         visible: root.favorite
-                        source: star
-                        color: Theme.shadow
-                        radius: Theme.posterStarShadowBlur
-                        samples: 2 * Theme.posterStarShadowBlur + 1
+
+                        Item {
+                            objectName: "posterFavoriteShadow"
+                            anchors.fill: parent
+                            layer.enabled: true
+                            layer.effect: ShaderEffect {
+                                readonly property size texel: Qt.size(
+                                    1 / Math.max(1, favoriteMark.width * Screen.devicePixelRatio),
+                                    1 / Math.max(1, favoriteMark.height * Screen.devicePixelRatio))
+                                // The blur radius as a Gaussian's sigma, in pixels.
+                                readonly property real sigma: (Theme.posterStarShadowBlur * 0.57735 + 0.5)
+                                    * Screen.devicePixelRatio
+                                readonly property color color: Theme.shadow
+                                fragmentShader: "qrc:/Orvia/widgets/shaders/poster_shadow.frag.qsb"
+                            }
+
+                            Icon {
+                                anchors.centerIn: parent
+                                name: "star"
+                                size: Theme.posterStarSize
+                                color: Theme.shadow
+                            }
+                        }
+
+                        Icon {
+                            id: star
+                            objectName: "posterFavoriteStar"
+                            anchors.centerIn: parent
+                            name: "star"
+                            size: Theme.posterStarSize
+                            color: Theme.accent
+                        }
                     }
 
                     Rectangle {

@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Qt5Compat.GraphicalEffects
+import QtQuick.Window
 import Orvia
 
 // A poster, cover or still: the picture from its address, scaled to cover
@@ -26,37 +26,26 @@ Item {
 
     Accessible.ignored: true
 
-    Rectangle {
-        id: mask
-        anchors.fill: parent
-        radius: root.radius
-        visible: false
-    }
-
     Item {
         id: content
         anchors.fill: parent
+        // Everything inside, picture and overlays, is cut to the rounded corners.
         layer.enabled: root.radius > 0
-        layer.effect: OpacityMask {
-            maskSource: mask
+        layer.effect: ShaderEffect {
+            readonly property size size: Qt.size(content.width * Screen.devicePixelRatio,
+                content.height * Screen.devicePixelRatio)
+            readonly property real radius: root.radius * Screen.devicePixelRatio
+            fragmentShader: "qrc:/Orvia/widgets/shaders/poster_round.frag.qsb"
         }
 
-        LinearGradient {
+        ShaderEffect {
             objectName: "posterPlaceholder"
             anchors.fill: parent
             visible: !root.showsPicture
-            start: Qt.point(0, 0)
-            end: Qt.point(content.width, content.height)
-            gradient: Gradient {
-                GradientStop {
-                    position: 0
-                    color: PosterStyle.tint(root.title)
-                }
-                GradientStop {
-                    position: 1
-                    color: PosterStyle.tintEnd(root.title)
-                }
-            }
+            readonly property size size: Qt.size(width, height)
+            readonly property color startColor: PosterStyle.tint(root.title)
+            readonly property color endColor: PosterStyle.tintEnd(root.title)
+            fragmentShader: "qrc:/Orvia/widgets/shaders/poster_gradient.frag.qsb"
 
             OrviaText {
                 objectName: "posterPlaceholderTitle"

@@ -27,7 +27,10 @@ public:
     static void setSharedLimits(const LogoLoader::Limits& limits);
 
     // The image source of a logo address; empty for an empty address.
-    static QUrl sourceFor(const QString& logoUrl) { return NetworkImageProvider::sourceFor(ProviderId, logoUrl); }
+    static QUrl sourceFor(const QString& logoUrl)
+    {
+        return NetworkImageProvider::sourceFor(ProviderId, logoUrl);
+    }
 };
 
 } // namespace orvia

@@ -30,7 +30,10 @@ public:
     static void setSharedLimits(const PosterLoader::Limits& limits);
 
     // The image source of a poster address; empty for an empty address.
-    static QUrl sourceFor(const QString& posterUrl) { return NetworkImageProvider::sourceFor(ProviderId, posterUrl); }
+    static QUrl sourceFor(const QString& posterUrl)
+    {
+        return NetworkImageProvider::sourceFor(ProviderId, posterUrl);
+    }
     // The size every poster is asked for, so one picture serves every Image.
     static QSize requestSize();
 
@@ -55,7 +58,10 @@ public:
     // Whether the poster of that address is in the cache now. UI thread.
     static bool isCached(const QString& posterUrl);
     // The image source of a cached poster; empty for an empty address.
-    static QUrl sourceFor(const QString& posterUrl) { return NetworkImageProvider::sourceFor(ProviderId, posterUrl); }
+    static QUrl sourceFor(const QString& posterUrl)
+    {
+        return NetworkImageProvider::sourceFor(ProviderId, posterUrl);
+    }
 
 private:
     PosterLoader* m_loader;
