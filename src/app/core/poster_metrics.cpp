@@ -20,7 +20,7 @@ QSize posterDecodeSize(QSize natural, QSize /*requested*/)
     if (natural.width() <= 0)
         return natural;
     const double height = double(natural.height()) * PosterDecodeWidth / natural.width();
-    return QSize(PosterDecodeWidth, std::max(1, int(std::lround(height))));
+    return { PosterDecodeWidth, std::max(1, int(std::lround(height))) };
 }
 
 double posterCardHeight(double textScale, double width)

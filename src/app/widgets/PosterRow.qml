@@ -12,6 +12,7 @@ ListView {
 
     signal activated(string itemId, int kind)
 
+    Accessible.role: Accessible.List
     implicitHeight: Theme.posterRowHeight
     orientation: ListView.Horizontal
     leftMargin: Theme.posterRowMargin
