@@ -419,6 +419,14 @@ void TestPosters::cachedPosterShowsAtOnce()
     QCOMPARE(findItem(poster, u"posterPicture"_s)->property("implicitWidth").toInt(), 360);
     QCOMPARE(m_server.requestCount(), requests);
     poster->deleteLater();
+    // Read from the pixmap reader's thread, the cache answers the same.
+    QVariant made;
+    QMetaObject::invokeMethod(page(), "makeCacheReader", Q_RETURN_ARG(QVariant, made), Q_ARG(QVariant, url));
+    QQuickItem* reader = qvariant_cast<QQuickItem*>(made);
+    QVERIFY(reader);
+    QTRY_COMPARE(reader->property("status").toInt(), 1); // Image.Ready
+    QCOMPARE(reader->property("implicitWidth").toInt(), 360);
+    reader->deleteLater();
 }
 
 void TestPosters::progressBar()

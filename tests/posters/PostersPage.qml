@@ -46,6 +46,18 @@ Rectangle {
         return posterFactory.createObject(slot, { imageUrl: url, title: "Sonradan" });
     }
 
+    // An Image reading the poster cache from the pixmap reader's thread.
+    function makeCacheReader(url) {
+        return cacheReaderFactory.createObject(slot, { source: PosterStyle.cachedSource(url) });
+    }
+
+    Component {
+        id: cacheReaderFactory
+        Image {
+            asynchronous: true
+        }
+    }
+
     Component {
         id: posterFactory
         PosterImage {

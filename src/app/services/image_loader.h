@@ -34,8 +34,8 @@ using LoggingCategory = const QLoggingCategory& (*)();
 // first, so the rows on screen are served before rows already scrolled away.
 // A picture that failed is not asked for again for a while.
 //
-// Thread affinity: the thread that made it (the UI thread); every call comes
-// from there. Other threads reach it with queued calls.
+// Thread affinity: the thread that made it (the UI thread); every call but
+// cached() comes from there. Other threads reach it with queued calls.
 class ImageLoader : public QObject {
     Q_OBJECT
 
@@ -75,7 +75,7 @@ public:
     Ticket request(const QUrl& url, QSize size, Done done);
     void withdraw(Ticket ticket);
     // The picture when it is in the cache (marked as just used), else a null
-    // image; starts nothing.
+    // image; starts nothing. The one call any thread may make.
     QImage cached(const QUrl& url, QSize size);
 
     const Limits& limits() const { return m_limits; }

@@ -3,7 +3,6 @@
 #include "core/poster_metrics.h"
 
 #include <QQmlEngine>
-#include <QThread>
 
 namespace orvia {
 
@@ -56,9 +55,8 @@ PosterCacheProvider::PosterCacheProvider(PosterLoader* loader)
 
 QImage PosterCacheProvider::requestImage(const QString& id, QSize* size, const QSize& /*requestedSize*/)
 {
-    QImage image;
-    if (QThread::currentThread() == m_loader->thread())
-        image = m_loader->cached(NetworkImageProvider::addressOf(id), PosterImageProvider::requestSize());
+    const QImage image
+        = m_loader->cached(NetworkImageProvider::addressOf(id), PosterImageProvider::requestSize());
     if (size)
         *size = image.size();
     return image;

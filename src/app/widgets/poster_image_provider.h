@@ -42,11 +42,11 @@ protected:
 };
 
 // The "image://poster-cached/<id>" images: a poster straight from the shared
-// loader's cache, for an Image with asynchronous false. Qt Quick then calls
-// requestImage on the UI thread (the loader's thread, the only one that may
-// read the cache) while the Image is being made, so a poster already decoded
-// is on screen in its first frame, with no placeholder before it. Called on
-// any other thread, or for a poster no longer kept, it answers no picture.
+// loader's cache. An Image with asynchronous false gets it on the UI thread
+// while it is being made, so a poster already decoded is on screen in its
+// first frame, with no placeholder before it; with asynchronous true (a
+// binding not yet updated) the pixmap reader gets it the same way. A poster
+// no longer kept is answered with no picture.
 class PosterCacheProvider : public QQuickImageProvider {
 public:
     static inline const QString ProviderId = QStringLiteral("poster-cached");
