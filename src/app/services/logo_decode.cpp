@@ -18,9 +18,4 @@ QSize logoDecodeSize(QSize natural, QSize box)
     return natural.scaled(box, Qt::KeepAspectRatio);
 }
 
-QImage decodeLogo(const QByteArray& bytes, QSize box)
-{
-    return decodeImage(bytes, box, logoDecodeSize);
-}
-
 } // namespace orvia
