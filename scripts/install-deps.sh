@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-private-dev qt6-declarative-dev qt6-declarative-dev-tools libqt6opengl6-dev
   qml6-module-qtqml qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qtquick-templates
-  qml6-module-qtqml-models qml6-module-qttest
+  qml6-module-qtqml-models qml6-module-qttest qt6-shadertools-dev
   qcoro-qt6-dev libmpv-dev qtkeychain-qt6-dev libqrcodegencpp-dev libsimdjson-dev
   libcpp-httplib-dev libsqlite3-dev libssl-dev wrk
   libbenchmark-dev libgtest-dev clang clang-format clang-tidy libclang-rt-14-dev libfuzzer-14-dev

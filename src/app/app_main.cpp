@@ -3,6 +3,7 @@
 #include "core/logging.h"
 #include "state/playback.h"
 #include "widgets/logo_image_provider.h"
+#include "widgets/poster_image_provider.h"
 #include "window/orientation.h"
 
 #include <QGuiApplication>
@@ -42,6 +43,7 @@ bool startUserInterface(QQuickView& view)
     // go after it.
     Playback::create(view.engine(), view.engine());
     LogoImageProvider::install(*view.engine());
+    PosterImageProvider::install(*view.engine());
     view.setSource(QUrl(QStringLiteral("qrc:/Orvia/Main.qml")));
     if (view.status() != QQuickView::Ready) {
         // The engine has already printed the QML errors themselves.

@@ -195,4 +195,28 @@ QtObject {
     // Between the logo box and its picture.
     readonly property real logoInset: 3
     readonly property font qualityBadge: Qt.font({ pixelSize: 10, weight: 700, letterSpacing: 0.3 })
+    // ---- Posters: the picture with its placeholder, the card, the home row.
+    readonly property real posterRadius: 10
+    readonly property real posterTitleSize: 15
+    // The placeholder's title: inset from the bottom-left corner, line height, most lines.
+    readonly property real posterPlaceholderInset: 10
+    readonly property real posterPlaceholderLineHeight: 1.15
+    readonly property int posterPlaceholderMaxLines: 4
+    readonly property real posterFocusScale: 1.06
+    // The favourite star, its inset from the top and right edges and its shadow.
+    readonly property real posterStarSize: 20
+    readonly property real posterStarInset: 6
+    readonly property real posterStarShadowBlur: 6
+    // The progress bar along the poster's bottom edge: black at 54 % under the accent.
+    readonly property real posterProgressHeight: 4
+    readonly property color posterProgressTrack: Qt.rgba(0, 0, 0, 0.54)
+    // Between the poster and its title.
+    readonly property real posterTextGap: 6
+    readonly property real posterCardTitleSize: 13
+    readonly property real posterCardSubtitleSize: 12
+    // The home row: its height, side margins, gaps and card width.
+    readonly property real posterRowHeight: 222
+    readonly property real posterRowMargin: 16
+    readonly property real posterRowSpacing: 12
+    readonly property real posterRowCardWidth: 112
 }

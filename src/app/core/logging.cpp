@@ -14,6 +14,7 @@ Q_LOGGING_CATEGORY(lcMpv, "orvia.mpv")
 Q_LOGGING_CATEGORY(lcPrefs, "orvia.prefs")
 Q_LOGGING_CATEGORY(lcPlatform, "orvia.platform")
 Q_LOGGING_CATEGORY(lcLogo, "orvia.logo")
+Q_LOGGING_CATEGORY(lcPoster, "orvia.poster")
 
 namespace {
 

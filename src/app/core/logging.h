@@ -16,6 +16,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcMpv)
 Q_DECLARE_LOGGING_CATEGORY(lcPrefs)
 Q_DECLARE_LOGGING_CATEGORY(lcPlatform)
 Q_DECLARE_LOGGING_CATEGORY(lcLogo)
+Q_DECLARE_LOGGING_CATEGORY(lcPoster)
 
 // The address with its credentials replaced by "***", for log lines and error
 // texts: the user-info, the values of the query keys username, password and

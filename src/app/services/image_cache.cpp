@@ -1,22 +1,24 @@
-#include "services/logo_cache.h"
+#include "services/image_cache.h"
 
 #include <algorithm>
 
 namespace orvia {
 
-LogoCache::LogoCache(qsizetype maxBytes)
+ImageCache::ImageCache(qsizetype maxBytes)
     : m_images(maxBytes)
 {
 }
 
-QImage LogoCache::find(const LogoKey& key)
+QImage ImageCache::find(const ImageKey& key)
 {
+    const QMutexLocker locked(&m_lock);
     const QImage* image = m_images.object(key);
     return image ? *image : QImage();
 }
 
-void LogoCache::insert(const LogoKey& key, const QImage& image)
+void ImageCache::insert(const ImageKey& key, const QImage& image)
 {
+    const QMutexLocker locked(&m_lock);
     // QCache evicts before it inserts, and refuses (deleting the copy) what
     // exceeds the bound on its own.
     m_images.insert(key, new QImage(image), std::max<qsizetype>(image.sizeInBytes(), 1));
