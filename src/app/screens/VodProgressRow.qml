@@ -6,7 +6,10 @@ import Orvia
 // The bottom row of the VOD overlay: elapsed time, the slider, the time
 // left and, with a next item, "Sonraki bölüm". The slider moves only once the
 // duration is known; while it is dragged the session's slider value (and so
-// both times) follows the thumb, and letting go seeks there.
+// both times) follows the thumb, and letting go seeks there. Qt 6.4 has no
+// font features to ask for tabular figures: the clock texts take the width
+// of their widest form, so the slider never moves as the time runs (the
+// default font's digits are of one width already).
 Row {
     id: root
 
@@ -14,14 +17,20 @@ Row {
 
     spacing: 12
 
+    TextMetrics {
+        id: clockWidth
+        font.pixelSize: Theme.bodyMedium.pixelSize
+        text: root.session.duration >= 3600 ? "-0:00:00" : "-00:00"
+    }
+
     OrviaText {
         id: elapsed
         objectName: "vodElapsed"
         anchors.verticalCenter: parent.verticalCenter
+        width: Math.ceil(clockWidth.advanceWidth)
         text: root.session.elapsedText
         color: Theme.onVideo
         font.pixelSize: Theme.bodyMedium.pixelSize
-        font.features: { "tnum": 1 }
     }
 
     Slider {
@@ -80,10 +89,11 @@ Row {
         id: remaining
         objectName: "vodRemaining"
         anchors.verticalCenter: parent.verticalCenter
+        width: Math.ceil(clockWidth.advanceWidth)
+        horizontalAlignment: Text.AlignRight
         text: root.session.remainingText
         color: Theme.onVideo
         font.pixelSize: Theme.bodyMedium.pixelSize
-        font.features: { "tnum": 1 }
     }
 
     TextButton {

@@ -399,8 +399,13 @@ void VodPlayerSession::activate(bool skipsCountdown)
     }
 }
 
+// The player announces a duration only when it changes: the next episode of
+// the same length as the last reports none. Once the new stream runs (the
+// player no longer opens it), the player's value is the stream's own.
 void VodPlayerSession::onPosition()
 {
+    if (m_duration == 0 && !m_player->buffering())
+        setDuration(m_player->duration());
     setPosition(m_player->position());
     if (!m_reachedStart && vodReachedStart(m_position, m_resumeTarget))
         m_reachedStart = true;

@@ -113,6 +113,8 @@ public:
     bool canDrag() const { return m_duration > 0; }
     QString elapsedText() const;
     QString remainingText() const;
+    // The start requested for the current item, in seconds.
+    double resumeTarget() const { return m_resumeTarget; }
     bool reachedStart() const { return m_reachedStart; }
     std::int64_t lastSaved() const { return m_lastSaved; }
     bool closed() const { return m_closed; }
