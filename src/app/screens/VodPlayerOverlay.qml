@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Orvia
 
 // The controls over the VOD picture: the close button with the title, the

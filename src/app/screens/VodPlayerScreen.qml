@@ -69,7 +69,7 @@ FocusScope {
 
         Timer {
             id: singleTap
-            interval: Qt.styleHints.mouseDoubleClickInterval
+            interval: flow.doubleTapInterval
             onTriggered: flow.toggleControls()
         }
     }

@@ -10,6 +10,9 @@
 #include "state/vod_progress_port.h"
 #include "window/orientation.h"
 
+#include <QGuiApplication>
+#include <QStyleHints>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -118,6 +121,11 @@ QString VodPlayerSession::elapsedText() const
 QString VodPlayerSession::remainingText() const
 {
     return vodRemainingText(sliderValue(), m_duration);
+}
+
+int VodPlayerSession::doubleTapInterval()
+{
+    return QGuiApplication::styleHints()->mouseDoubleClickInterval();
 }
 
 VodProgressPort* VodPlayerSession::progress() const

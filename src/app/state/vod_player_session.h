@@ -66,6 +66,9 @@ class VodPlayerSession : public QObject {
     Q_PROPERTY(bool canDrag READ canDrag NOTIFY durationChanged FINAL)
     Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY sliderChanged FINAL)
     Q_PROPERTY(QString remainingText READ remainingText NOTIFY sliderChanged FINAL)
+    // How long a tap waits for a second one before it counts as single, in
+    // milliseconds: the platform's double-click interval.
+    Q_PROPERTY(int doubleTapInterval READ doubleTapInterval CONSTANT FINAL)
 
 public:
     static constexpr std::chrono::milliseconds HideDelay { 4000 };
@@ -113,6 +116,7 @@ public:
     bool canDrag() const { return m_duration > 0; }
     QString elapsedText() const;
     QString remainingText() const;
+    static int doubleTapInterval();
     // The start requested for the current item, in seconds.
     double resumeTarget() const { return m_resumeTarget; }
     bool reachedStart() const { return m_reachedStart; }
