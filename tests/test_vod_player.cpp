@@ -100,6 +100,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void resumesMovieAndSavesOnlyAfterReachingTheStart();
     void overlayControlsAndScreenshot();
+    void sliderDragSeeksOnRelease();
     void episodeEndCountsDownToTheNext();
     void cancelStopsTheCountdown();
     void enterDuringCountdownStartsTheNextAtOnce();
@@ -333,6 +334,40 @@ void TestVodPlayer::overlayControlsAndScreenshot()
     closePlayer();
 }
 
+// While the slider is held the times follow the thumb, not the position
+// reports, and the overlay stays; letting go seeks there.
+void TestVodPlayer::sliderDragSeeksOnRelease()
+{
+    Clock::setForFlows(m_clock);
+    CHECKED(open({ movie() }, 0));
+    CHECKED(waitForPicture());
+    QTRY_VERIFY(m_session->canDrag());
+    QQuickItem* slider = onTop(u"vodSlider"_s);
+    QVERIFY(slider);
+    const QPointF left = slider->mapToScene(QPointF(slider->width() * 0.25, slider->height() / 2));
+    const QPointF right = slider->mapToScene(QPointF(slider->width() * 0.75, slider->height() / 2));
+    QTest::mousePress(m_view.get(), Qt::LeftButton, {}, left.toPoint());
+    QTest::mouseMove(m_view.get(), ((left + right) / 2).toPoint());
+    QTest::mouseMove(m_view.get(), right.toPoint());
+    QTRY_VERIFY(m_session->dragging());
+    const double held = m_session->sliderValue();
+    QVERIFY2(held > 18000 && held < 26000, qPrintable(QString::number(held)));
+    const QString elapsed = m_session->elapsedText();
+    const double position = m_session->position();
+    QTRY_VERIFY_WITH_TIMEOUT(m_session->position() > position + 0.5, PlayTimeout);
+    QCOMPARE(m_session->elapsedText(), elapsed);
+    QCOMPARE(onTop(u"vodElapsed"_s)->property("text").toString(), elapsed);
+    m_clock->advance(VodPlayerSession::HideDelay);
+    QVERIFY(m_session->overlayVisible());
+
+    QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, right.toPoint());
+    QVERIFY(!m_session->dragging());
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(m_session->position() - held / 1000) < 2, PlayTimeout);
+    m_clock->advance(VodPlayerSession::HideDelay);
+    QVERIFY(!m_session->overlayVisible());
+    closePlayer();
+}
+
 // At the end of an episode with another after it, the banner counts 8 to 1
 // with the overlay shown, then the next episode plays from its start.
 void TestVodPlayer::episodeEndCountsDownToTheNext()
@@ -359,6 +394,8 @@ void TestVodPlayer::episodeEndCountsDownToTheNext()
         QCOMPARE(m_session->countdown(), left);
     }
     QTRY_VERIFY(findText(topPage(), u"Sonraki bölüm 1 sn"_s));
+    // The hide timer ran out during the count and left the overlay up.
+    QVERIFY(m_session->overlayVisible());
     m_clock->advance(VodPlayerSession::CountdownTick);
     QCOMPARE(m_session->countdown(), 0);
     QCOMPARE(m_session->index(), 1);
