@@ -11,6 +11,7 @@
 #include "state_fixtures.h"
 #include "window/orientation.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
@@ -311,6 +312,15 @@ void TestVodPlayer::overlayControlsAndScreenshot()
     QVERIFY(findText(topPage(), u"2024"_s));
     QVERIFY(!onTop(u"vodNextButton"_s)->isVisible());
     QTRY_VERIFY(onTop(u"vodRemaining"_s)->property("text").toString().startsWith(u"-00:"_s));
+    // Screen readers hear each control by its name.
+    const QList<std::pair<QString, QString>> names { { u"vodCloseButton"_s, u"Kapat"_s },
+        { u"vodBackButton"_s, u"10 sn geri"_s }, { u"vodPlayButton"_s, u"Duraklat"_s },
+        { u"vodForwardButton"_s, u"10 sn ileri"_s }, { u"vodSlider"_s, u"Konum"_s } };
+    for (const auto& [objectName, accessibleName] : names) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(onTop(objectName));
+        QVERIFY2(accessible, qPrintable(objectName));
+        QCOMPARE(accessible->text(QAccessible::Name), accessibleName);
+    }
     shoot(u"vod_player_overlay.png"_s);
 
     clickCentre(play);
