@@ -219,4 +219,18 @@ QtObject {
     readonly property real posterRowMargin: 16
     readonly property real posterRowSpacing: 12
     readonly property real posterRowCardWidth: 112
+    // The VOD player screen.
+    readonly property real vodErrorIconSize: 40
+    readonly property font vodErrorText: Qt.font({ pixelSize: 16 })
+    readonly property font vodTitle: Qt.font({ pixelSize: 17, weight: 700 })
+    readonly property real vodSeekIconSize: 36
+    readonly property real vodPlayButtonSize: 44
+    readonly property real vodCentreGap: 28
+    readonly property color vodScrim: "#CC000000"
+    readonly property color vodSliderInactive: Qt.rgba(1, 1, 1, 0.24)
+    readonly property color vodBannerSurface: "#15151C"
+    readonly property real vodBannerRadius: 14
+    readonly property real vodBannerPadding: 14
+    readonly property real vodBannerRightMargin: 24
+    readonly property real vodBannerBottomMargin: 90
 }
