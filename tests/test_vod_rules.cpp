@@ -1,4 +1,5 @@
 #include "core/library.h"
+#include "core/poster_metrics.h"
 #include "core/series_resume.h"
 #include "core/vod_browser_body.h"
 #include "core/vod_grid.h"

@@ -1,5 +1,7 @@
 #include "vod_grid.h"
 
+#include "poster_metrics.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,11 +10,6 @@ namespace orvia {
 namespace {
 
 constexpr double ColumnPitch = 162; // a 150-point poster and the column spacing
-constexpr double TitleSize = 13;
-constexpr double SubtitleSize = 12;
-constexpr double LineHeight = 1.35;
-constexpr double PosterAspect = 1.5; // height over width
-constexpr double CardGaps = 8;
 
 } // namespace
 
@@ -29,12 +26,6 @@ double vodGridCellWidth(double width, int columns)
 {
     const int count = std::max(columns, 1);
     return std::max(0.0, (width - VodGridColumnSpacing * (count - 1)) / count);
-}
-
-double posterCardHeight(double textScale, double width)
-{
-    return width * PosterAspect + CardGaps + TitleSize * textScale * LineHeight
-        + SubtitleSize * textScale * LineHeight;
 }
 
 VodGridGeometry vodGridGeometry(double width, double textScale)

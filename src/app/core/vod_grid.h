@@ -22,10 +22,7 @@ struct VodGridGeometry {
 int vodGridColumns(double width);
 // The width of one of `columns` cells with the column spacing between them; never negative.
 double vodGridCellWidth(double width, int columns);
-// The height of a poster card of the given width: the 2:3 poster, 8 points of
-// gaps, and a title line (13) and a subtitle line (12), each 1.35 times its
-// font size after the user's text scale.
-double posterCardHeight(double textScale, double width);
+// Each cell is a poster card: posterCardHeight (core/poster_metrics) tall.
 VodGridGeometry vodGridGeometry(double width, double textScale);
 
 } // namespace orvia
