@@ -401,8 +401,15 @@ void TestPosters::pictureDecodedAt360Wide()
         PosterImageProvider::sharedLoader()->cached(QUrl(url), PosterImageProvider::requestSize()).size(),
         decoded);
     QVERIFY(!findItem(poster, u"posterPlaceholder"_s)->isVisible());
-    QTRY_VERIFY(countNear(m_view->grabWindow(), sceneRect(poster), pictureColour, 12) > 5000);
-    poster->deleteLater();
+    // Scaled to cover: the picture fills the whole box whatever its
+    // proportions (all but the rounded corners), cropping what overflows.
+    const auto covered = [this, poster] {
+        const QImage shot = m_view->grabWindow();
+        const QRect area = sceneRect(poster).intersected(shot.rect());
+        return countNear(shot, area, pictureColour, 12) > area.width() * area.height() * 95 / 100;
+    };
+    QTRY_VERIFY(covered());
+    delete poster;
 }
 
 void TestPosters::cachedPosterShowsAtOnce()
