@@ -430,7 +430,8 @@ private:
     bool measureFirstFrame();
     void measureMemoryShown();
     void measureSearch();
-    bool typeAndMeasure(LiveSearch& search, QQuickItem* results, const QString& text);
+    bool typeAndMeasure(LiveSearch& search, QQuickItem* results, const std::function<void()>& type,
+        const std::string& figure);
     void measureScroll();
     QQuickItem* root() const { return m_view->rootObject(); }
 
@@ -547,23 +548,42 @@ void ScreenRun::measureSearch()
     input->forceActiveFocus();
 
     const QStringList queries = twoWordQueries(*m_state, m_queries);
+    // One key at a time, each key's debounce running out.
     for (const QString& query : queries) {
         clearField(m_view.get());
         spinUntil([search] { return search->text().isEmpty(); }, FrameLimitMs);
         spinUntil([] { return false; }, 100);
-        for (qsizetype typed = 1; typed <= query.size(); ++typed)
-            if (!typeAndMeasure(*search, results, query.left(typed)))
+        for (const QChar c : query) {
+            const auto typeOne = [this, c] { sendCharacter(m_view.get(), c); };
+            if (!typeAndMeasure(*search, results, typeOne, "keystroke"))
                 break;
+        }
+    }
+    // A two-word query typed over the one shown, faster than the debounce:
+    // one search, whose rows replace the rows of the query before.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const QString& query : queries) {
+            const auto typeOver = [this, &query] {
+                sendKey(m_view.get(), Qt::Key_A, Qt::ControlModifier, QString());
+                for (const QChar c : query)
+                    sendCharacter(m_view.get(), c);
+            };
+            typeAndMeasure(*search, results, typeOver, "replace");
+        }
     }
     clearField(m_view.get());
     emitValue("queries", double(queries.size()));
     emitValue("unchanged_keystrokes", m_unchangedKeystrokes);
 }
 
-// Types the last character of text and times its debounce's end to the frame
-// showing the results. A keystroke whose results are the rows shown already
-// (a trailing blank) changes nothing on screen: it is counted, not timed.
-bool ScreenRun::typeAndMeasure(LiveSearch& search, QQuickItem* results, const QString& text)
+// Types with type() and times the end of the debounce that follows to the
+// frame showing its results: figure + "1_ms" for a one-word query, + "2_ms"
+// for two words, and the search alone (the query announced to the results
+// made) as "_search_ms". A query whose rows are those shown already (a
+// trailing blank, or a longer query whose first 300 are the same) changes
+// nothing on screen: it is counted, not timed.
+bool ScreenRun::typeAndMeasure(
+    LiveSearch& search, QQuickItem* results, const std::function<void()>& type, const std::string& figure)
 {
     qint64 firedAt = -1;
     qint64 searchedAt = -1;
@@ -586,12 +606,12 @@ bool ScreenRun::typeAndMeasure(LiveSearch& search, QQuickItem* results, const QS
         }
     });
 
-    sendCharacter(m_view.get(), text.back());
+    type();
     const bool done = spinUntil(
         [&] { return unchanged || m_probe->swapped(); }, int(LiveSearch::Debounce.count()) + FrameLimitMs);
     m_probe->disarm();
     if (!done) {
-        std::fprintf(stderr, "no frame with the results for \"%s\"\n", qPrintable(text));
+        std::fprintf(stderr, "no frame with the results for \"%s\"\n", qPrintable(search.text()));
         return false;
     }
     if (unchanged) {
@@ -599,10 +619,10 @@ bool ScreenRun::typeAndMeasure(LiveSearch& search, QQuickItem* results, const QS
         return true;
     }
     static const QRegularExpression twoWords(u"\\S\\s+\\S"_s);
-    const bool isTwoWords = text.contains(twoWords);
-    emitValue(isTwoWords ? "keystroke2_ms" : "keystroke1_ms", msBetween(firedAt, m_probe->swappedAtNs()));
-    emitValue(isTwoWords ? "search2_ms" : "search1_ms", msBetween(firedAt, searchedAt));
-    emitValue(isTwoWords ? "results2" : "results1", search.channels()->count());
+    const std::string name = figure + (search.query().contains(twoWords) ? "2" : "1");
+    emitValue((name + "_ms").c_str(), msBetween(firedAt, m_probe->swappedAtNs()));
+    emitValue((name + "_search_ms").c_str(), msBetween(firedAt, searchedAt));
+    emitValue((name + "_rows").c_str(), search.channels()->count());
     return true;
 }
 
@@ -797,13 +817,18 @@ void printTable(int rounds, const std::vector<Pooled>& sizes)
         [](const Pooled& f) { return roundsCell(f, "status_to_frame_ms"); });
     printRow("   memory reading inside it, ms", sizes,
         [](const Pooled& f) { return roundsCell(f, "memory_reading_ms", 2); });
-    printRow("2. two-word keystroke: debounce → frame, ms", sizes,
+    printRow("2. two-word query typed key by key: debounce → frame, ms", sizes,
         [](const Pooled& f) { return distributionCell(f, "keystroke2_ms"); });
-    printRow("   of which the search itself, ms", sizes,
-        [](const Pooled& f) { return distributionCell(f, "search2_ms"); });
-    printRow(
-        "   keystrokes over 16 ms", sizes, [](const Pooled& f) { return overCell(f, "keystroke2_ms", 16); });
-    printRow("   one-word keystroke: debounce → frame, ms", sizes,
+    printRow("   of which the search and its rows, ms", sizes,
+        [](const Pooled& f) { return distributionCell(f, "keystroke2_search_ms"); });
+    printRow("   two-word query typed over another: debounce → frame, ms", sizes,
+        [](const Pooled& f) { return distributionCell(f, "replace2_ms"); });
+    printRow("   of which the search and its rows, ms", sizes,
+        [](const Pooled& f) { return distributionCell(f, "replace2_search_ms"); });
+    printRow("   two-word samples over 16 ms", sizes, [](const Pooled& f) {
+        return overCell(f, "keystroke2_ms", 16) + u", "_s + overCell(f, "replace2_ms", 16);
+    });
+    printRow("   one-word query key by key: debounce → frame, ms", sizes,
         [](const Pooled& f) { return distributionCell(f, "keystroke1_ms"); });
     printRow("   keystrokes not timed (rows unchanged, or none found)", sizes,
         [](const Pooled& f) { return roundsCell(f, "unchanged_keystrokes", 0); });
