@@ -667,7 +667,9 @@ void ScreenRun::measureScroll()
     TileCount tiles;
     countTiles(root(), tiles);
     emitValue("tiles_alive_after_scroll", tiles.alive);
-    emitValue("rss_after_scroll_mb", readMemory().rssMb);
+    const MemoryReading scrolled = readMemory();
+    emitValue("rss_after_scroll_mb", scrolled.rssMb);
+    emitValue("heap_after_scroll_mb", scrolled.heapMb);
 }
 
 int runScreen(int argc, char** argv, const QString& listUrl, int queries)
@@ -854,13 +856,16 @@ void printTable(int rounds, const std::vector<Pooled>& sizes)
     });
     printRow("   screen: heap in use shown − with catalogue, MB", sizes,
         [](const Pooled& f) { return differenceCell(f, "heap_with_catalogue_mb", "heap_shown_mb"); });
-    printRow("   channel tiles alive (visible) when shown", sizes, [](const Pooled& f) {
-        return roundsCell(f, "tiles_alive", 0) + u" ("_s + roundsCell(f, "tiles_visible", 0) + u')';
+    printRow("   channel tiles alive / visible when shown", sizes, [](const Pooled& f) {
+        return number(statsOf(pooled(f, "tiles_alive")).median, 0) + u" / "_s
+            + number(statsOf(pooled(f, "tiles_visible")).median, 0);
     });
     printRow("   channel tiles alive after the scroll", sizes,
         [](const Pooled& f) { return roundsCell(f, "tiles_alive_after_scroll", 0); });
     printRow("   RSS after the scroll, MB", sizes,
         [](const Pooled& f) { return roundsCell(f, "rss_after_scroll_mb"); });
+    printRow("   heap in use after the scroll − shown, MB", sizes,
+        [](const Pooled& f) { return differenceCell(f, "heap_shown_mb", "heap_after_scroll_mb"); });
 }
 
 int runAll(int argc, char** argv, int rounds, int queries)
