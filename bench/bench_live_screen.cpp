@@ -4,10 +4,10 @@
 //  1. first_frame_ms: from the catalogue-ready announcement of the
 //     application state to the first swapped frame in which the "__all" list
 //     shows its first rows. Target: under 100 ms.
-//  2. keystroke_ms: from the search debounce's timeout (LiveSearch announcing
-//     the query in effect) to the swapped frame showing that query's results,
-//     for every keystroke of two-word queries typed one key at a time.
-//     Target: under 16 ms.
+//  2. keystroke2_ms, replace2_ms: from the search debounce's timeout
+//     (LiveSearch announcing the query in effect) to the swapped frame
+//     showing that query's results, for two-word queries typed one key at a
+//     time and typed over the query shown. Target: under 16 ms.
 //  3. scroll frame times while the list moves by a page per frame for 5 s.
 //     Target: no frame over 32 ms.
 //  4. resident memory and channel tiles alive, at 10 000 and 100 000 entries:
@@ -160,10 +160,11 @@ private:
     void onSwap()
     {
         const qint64 now = nowNs();
-        int synced = Synced;
         if (m_stage.load(std::memory_order_acquire) != Synced)
             return;
         m_swappedAt.store(now);
+        // A disarm() in between wins.
+        int synced = Synced;
         m_stage.compare_exchange_strong(synced, Swapped, std::memory_order_acq_rel);
     }
 
@@ -663,7 +664,7 @@ void ScreenRun::measureScroll()
     for (std::size_t i = 1; i < swaps.size(); ++i)
         emitValue("frame_ms", msBetween(swaps[i - 1], swaps[i]));
     emitValue("scroll_pages", pages);
-    emitValue("scroll_rows_per_page", list->height() / 66.0);
+    emitValue("list_height_after_scroll", list->height());
     TileCount tiles;
     countTiles(root(), tiles);
     emitValue("tiles_alive_after_scroll", tiles.alive);
@@ -810,6 +811,11 @@ void printTable(int rounds, const std::vector<Pooled>& sizes)
     for (std::size_t i = 0; i < ListSizes.size(); ++i)
         std::printf("---|");
     std::printf("\n");
+    printRow("window, points", sizes, [](const Pooled& f) {
+        return roundsCell(f, "window_width", 0) + u" × "_s + roundsCell(f, "window_height", 0);
+    });
+    printRow("channel list height, points", sizes,
+        [](const Pooled& f) { return roundsCell(f, "list_height", 0); });
     printRow("channels", sizes, [](const Pooled& f) { return roundsCell(f, "channels", 0); });
     printRow("catalogue load (loading → ready), ms", sizes,
         [](const Pooled& f) { return roundsCell(f, "load_ms", 0); });
