@@ -35,9 +35,20 @@ FocusScope {
     readonly property bool categoryShown: root.showCategory && root.categoryLine.length > 0
     readonly property color mainInk: root.selected ? Theme.inkOnAccent : Theme.primaryText
     readonly property color dimInk: root.selected ? Theme.channelTileDimInk : Theme.secondaryText
-    readonly property alias menu: itemMenu
+    // Made on first use: a list makes a tile for every row it shows, and the
+    // menu's pop-up and sheet with their entries cost more than the rest of
+    // the tile. With createObject, as a Loader cannot instantiate a
+    // component of a file with bound component behaviour on this Qt version.
+    readonly property ItemMenu menu: root.madeMenu
+    property ItemMenu madeMenu: null
 
     signal activated
+
+    function openMenu(): ItemMenu {
+        if (!root.madeMenu)
+            root.madeMenu = menuComponent.createObject(root);
+        return root.madeMenu;
+    }
 
     implicitWidth: ring.implicitWidth
     implicitHeight: Theme.channelTileHeight
@@ -63,12 +74,12 @@ FocusScope {
             bottomPadding: 6
 
             onClicked: root.activated()
-            onPressAndHold: itemMenu.openSheet()
-            Keys.onMenuPressed: itemMenu.openSheet()
+            onPressAndHold: root.openMenu().openSheet()
+            Keys.onMenuPressed: root.openMenu().openSheet()
 
             TapHandler {
                 acceptedButtons: Qt.RightButton
-                onTapped: (point) => itemMenu.popupAt(button, point.position.x, point.position.y)
+                onTapped: (point) => root.openMenu().popupAt(button, point.position.x, point.position.y)
             }
 
             background: Rectangle {
@@ -175,38 +186,41 @@ FocusScope {
         }
     }
 
-    ItemMenu {
-        id: itemMenu
-        title: root.name
-        subtitle: root.categoryTitle
+    Component {
+        id: menuComponent
 
-        MenuAction {
-            objectName: "watchAction"
-            iconName: "play_arrow"
-            label: root.selected ? "Tam ekran izle" : "İzle"
-            onSelected: root.activated()
-        }
+        ItemMenu {
+            title: root.name
+            subtitle: root.categoryTitle
 
-        MenuAction {
-            objectName: "favoriteAction"
-            iconName: root.favorite ? "star_border" : "star"
-            label: root.favorite ? "Favorilerden çıkar" : "Favorilere ekle"
-            onSelected: {
-                const name = root.name;
-                const nowFavorite = AppState.toggleFavorite(root.channelId);
-                Toasts.show(nowFavorite ? name + " favorilere eklendi" : "Favorilerden çıkarıldı", 0);
+            MenuAction {
+                objectName: "watchAction"
+                iconName: "play_arrow"
+                label: root.selected ? "Tam ekran izle" : "İzle"
+                onSelected: root.activated()
             }
-        }
 
-        MenuAction {
-            objectName: "removeRecentAction"
-            iconName: "history_toggle_off"
-            label: "Son izlenenlerden kaldır"
-            destructive: true
-            shown: root.inRecents
-            onSelected: {
-                AppState.removeRecentChannel(root.channelId);
-                Toasts.show("Son izlenenlerden kaldırıldı", 0);
+            MenuAction {
+                objectName: "favoriteAction"
+                iconName: root.favorite ? "star_border" : "star"
+                label: root.favorite ? "Favorilerden çıkar" : "Favorilere ekle"
+                onSelected: {
+                    const name = root.name;
+                    const nowFavorite = AppState.toggleFavorite(root.channelId);
+                    Toasts.show(nowFavorite ? name + " favorilere eklendi" : "Favorilerden çıkarıldı", 0);
+                }
+            }
+
+            MenuAction {
+                objectName: "removeRecentAction"
+                iconName: "history_toggle_off"
+                label: "Son izlenenlerden kaldır"
+                destructive: true
+                shown: root.inRecents
+                onSelected: {
+                    AppState.removeRecentChannel(root.channelId);
+                    Toasts.show("Son izlenenlerden kaldırıldı", 0);
+                }
             }
         }
     }
