@@ -436,18 +436,16 @@ void TestVodState::detailsAreAskedOnce_data()
 {
     QTest::addColumn<bool>("series");
     QTest::addColumn<int>("status");
-    QTest::addColumn<qsizetype>("requestsAfterThird");
-    QTest::newRow("movie answered: kept") << false << 200 << qsizetype(1);
-    QTest::newRow("movie failed: asked again") << false << 500 << qsizetype(2);
-    QTest::newRow("series answered: kept") << true << 200 << qsizetype(1);
-    QTest::newRow("series failed: asked again") << true << 500 << qsizetype(2);
+    QTest::newRow("movie answered") << false << 200;
+    QTest::newRow("movie failed") << false << 500;
+    QTest::newRow("series answered") << true << 200;
+    QTest::newRow("series failed") << true << 500;
 }
 
 void TestVodState::detailsAreAskedOnce()
 {
     QFETCH(bool, series);
     QFETCH(int, status);
-    QFETCH(qsizetype, requestsAfterThird);
     VodHarness t;
     VodProvider::Account& account = t.vod.account(u"/a"_s);
     account.movies = { { 201, u"Dune"_s } };
@@ -459,8 +457,9 @@ void TestVodState::detailsAreAskedOnce()
     const QString action = series ? u"get_series_info"_s : u"get_vod_info"_s;
     const bool fails = status != 200;
 
-    // Two quick calls, one request; both hear the outcome.
-    for (int round = 0; round < 2; ++round) {
+    // Two quick calls; both hear the outcome: a movie's failure as empty
+    // details, a series' failure as the error.
+    const auto twoQuickCalls = [&] {
         if (series) {
             const Series& item = *vod.series().byId(u"s301");
             QCoro::Task<SeriesInfo> firstTask = vod.seriesInfo(item);
@@ -475,27 +474,27 @@ void TestVodState::detailsAreAskedOnce()
             }
         } else {
             const Movie& item = *vod.movies().byId(u"m201");
-            QCoro::Task<MovieInfo> first = vod.movieInfo(item);
-            const MovieInfo second = awaitTask(vod.movieInfo(item));
-            const MovieInfo firstInfo = awaitTask(std::move(first));
+            QCoro::Task<MovieInfo> firstTask = vod.movieInfo(item);
+            QCoro::Task<MovieInfo> secondTask = vod.movieInfo(item);
+            const MovieInfo first = awaitTask(std::move(firstTask));
+            const MovieInfo second = awaitTask(std::move(secondTask));
             const std::optional<QString> plot
                 = fails ? std::nullopt : std::optional<QString>(u"Film konusu"_s);
-            QCOMPARE(firstInfo.plot, plot);
+            QCOMPARE(first.plot, plot);
             QCOMPARE(second.plot, plot);
         }
-        QCOMPARE(t.vod.count(u"/a"_s, action), round == 0 ? qsizetype(1) : requestsAfterThird);
-        if (!fails)
-            break;
-    }
-    if (!fails) {
-        // A forced load forgets what was asked.
-        awaitTask(vod.load(true));
-        if (series)
-            awaitTask(vod.seriesInfo(*vod.series().byId(u"s301")));
-        else
-            awaitTask(vod.movieInfo(*vod.movies().byId(u"m201")));
-        QCOMPARE(t.vod.count(u"/a"_s, action), qsizetype(2));
-    }
+    };
+    twoQuickCalls();
+    QCOMPARE(t.vod.count(u"/a"_s, action), qsizetype(1));
+    // An answer is kept; a failure is asked again.
+    twoQuickCalls();
+    QCOMPARE(t.vod.count(u"/a"_s, action), qsizetype(fails ? 2 : 1));
+    if (fails)
+        return;
+    // A forced load forgets what was asked.
+    awaitTask(vod.load(true));
+    twoQuickCalls();
+    QCOMPARE(t.vod.count(u"/a"_s, action), qsizetype(2));
 }
 
 void TestVodState::m3uPlaylistHasListsButNoLibraries()
