@@ -11,6 +11,8 @@
 #include "state_fixtures.h"
 #include "state_harness.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -209,6 +211,8 @@ private Q_SLOTS:
     void saveProgressNotifiesOnlyWhenAsked_data();
     void saveProgressNotifiesOnlyWhenAsked();
     void isThePlayersProgressPortWhileItExists();
+    // Last: the singleton lives on until the process ends.
+    void isAQmlSingletonOverTheApplicationState();
 };
 
 void TestVodState::loadsBothKindsOfAnXtreamPlaylist()
@@ -574,6 +578,38 @@ void TestVodState::isThePlayersProgressPortWhileItExists()
         QVERIFY(!vod.playlistId());
     }
     QCOMPARE(VodProgressPort::forPlayers(), nullptr);
+}
+
+void TestVodState::isAQmlSingletonOverTheApplicationState()
+{
+    // Kept to the end of the process, like the singletons that refer to it.
+    Harness& h = *new Harness;
+    h.registered();
+    h.companion.setPlaylists({ h.playlist(4, u"/a.m3u"_s) });
+    AppState::setSharedDependencies(AppState::Dependencies { .serviceUrl = h.companion.baseUrl(),
+        .serviceTimeLimit = 3s,
+        .secureBackend = h.secure,
+        .prefsPath = h.dir.filePath(u"prefs.ini"_s),
+        .clock = h.clock,
+        .lifecycle = &h.lifecycle,
+        .osVersion = u"test-os"_s });
+    QQmlEngine engine;
+    engine.addImportPath(u"qrc:/"_s);
+    QQmlComponent component(&engine);
+    component.setData(R"(import QtQml
+import Orvia
+QtObject {
+    readonly property int playlist: VodState.playlistId
+    readonly property bool loading: VodState.moviesLoading || VodState.seriesLoading
+}
+)",
+        QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    QVERIFY2(root, qPrintable(component.errorString()));
+    // The application state boots from the event loop; the VOD state follows it.
+    QTRY_COMPARE(root->property("playlist").toLongLong(), qint64(4));
+    QCOMPARE(root->property("loading").toBool(), false);
+    QVERIFY(VodProgressPort::forPlayers());
 }
 
 QTEST_GUILESS_MAIN(TestVodState)
