@@ -346,7 +346,7 @@ void TestVodState::favouritesToggleAndStayStored()
     QCOMPARE(store.list(favSeries), QStringList { u"s301"_s });
     QCOMPARE(idsOf(vod.favoriteSeries()), QStringList { u"s301"_s });
     QVERIFY(vod.isFavorite(*vod.series().byId(u"s301")));
-    QCOMPARE(vod.favoriteMovieCount(), 3);
+    QCOMPARE(vod.favoriteMovieCount(), 2); // m999 is stored but not listed
     QCOMPARE(vod.favoriteSeriesCount(), 1);
 
     // The missing one comes back with a library that has it.
