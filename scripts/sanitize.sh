@@ -15,7 +15,7 @@ build=${SANITIZE_BUILD_DIR:-$root/build-asan}
 tests=("$@")
 if ((${#tests[@]} == 0)); then
     tests=(app_state_boot app_state_storage change_notifier live_catalog connection_test
-        catalog_loader xtream_client orvia_api prefs secure_store programme_guide live_flows)
+        catalog_loader xtream_client orvia_api prefs secure_store programme_guide live_flows vod_state)
 fi
 
 # -O1 keeps the instrumented build quick to compile and its reports readable.

@@ -11,6 +11,8 @@
 #include "state_fixtures.h"
 #include "state_harness.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -209,6 +211,8 @@ private Q_SLOTS:
     void saveProgressNotifiesOnlyWhenAsked_data();
     void saveProgressNotifiesOnlyWhenAsked();
     void isThePlayersProgressPortWhileItExists();
+    // Last: the singleton lives on until the process ends.
+    void isAQmlSingletonOverTheApplicationState();
 };
 
 void TestVodState::loadsBothKindsOfAnXtreamPlaylist()
@@ -342,7 +346,7 @@ void TestVodState::favouritesToggleAndStayStored()
     QCOMPARE(store.list(favSeries), QStringList { u"s301"_s });
     QCOMPARE(idsOf(vod.favoriteSeries()), QStringList { u"s301"_s });
     QVERIFY(vod.isFavorite(*vod.series().byId(u"s301")));
-    QCOMPARE(vod.favoriteMovieCount(), 3);
+    QCOMPARE(vod.favoriteMovieCount(), 2); // m999 is stored but not listed
     QCOMPARE(vod.favoriteSeriesCount(), 1);
 
     // The missing one comes back with a library that has it.
@@ -436,18 +440,16 @@ void TestVodState::detailsAreAskedOnce_data()
 {
     QTest::addColumn<bool>("series");
     QTest::addColumn<int>("status");
-    QTest::addColumn<qsizetype>("requestsAfterThird");
-    QTest::newRow("movie answered: kept") << false << 200 << qsizetype(1);
-    QTest::newRow("movie failed: asked again") << false << 500 << qsizetype(2);
-    QTest::newRow("series answered: kept") << true << 200 << qsizetype(1);
-    QTest::newRow("series failed: asked again") << true << 500 << qsizetype(2);
+    QTest::newRow("movie answered") << false << 200;
+    QTest::newRow("movie failed") << false << 500;
+    QTest::newRow("series answered") << true << 200;
+    QTest::newRow("series failed") << true << 500;
 }
 
 void TestVodState::detailsAreAskedOnce()
 {
     QFETCH(bool, series);
     QFETCH(int, status);
-    QFETCH(qsizetype, requestsAfterThird);
     VodHarness t;
     VodProvider::Account& account = t.vod.account(u"/a"_s);
     account.movies = { { 201, u"Dune"_s } };
@@ -459,8 +461,9 @@ void TestVodState::detailsAreAskedOnce()
     const QString action = series ? u"get_series_info"_s : u"get_vod_info"_s;
     const bool fails = status != 200;
 
-    // Two quick calls, one request; both hear the outcome.
-    for (int round = 0; round < 2; ++round) {
+    // Two quick calls; both hear the outcome: a movie's failure as empty
+    // details, a series' failure as the error.
+    const auto twoQuickCalls = [&] {
         if (series) {
             const Series& item = *vod.series().byId(u"s301");
             QCoro::Task<SeriesInfo> firstTask = vod.seriesInfo(item);
@@ -475,27 +478,27 @@ void TestVodState::detailsAreAskedOnce()
             }
         } else {
             const Movie& item = *vod.movies().byId(u"m201");
-            QCoro::Task<MovieInfo> first = vod.movieInfo(item);
-            const MovieInfo second = awaitTask(vod.movieInfo(item));
-            const MovieInfo firstInfo = awaitTask(std::move(first));
+            QCoro::Task<MovieInfo> firstTask = vod.movieInfo(item);
+            QCoro::Task<MovieInfo> secondTask = vod.movieInfo(item);
+            const MovieInfo first = awaitTask(std::move(firstTask));
+            const MovieInfo second = awaitTask(std::move(secondTask));
             const std::optional<QString> plot
                 = fails ? std::nullopt : std::optional<QString>(u"Film konusu"_s);
-            QCOMPARE(firstInfo.plot, plot);
+            QCOMPARE(first.plot, plot);
             QCOMPARE(second.plot, plot);
         }
-        QCOMPARE(t.vod.count(u"/a"_s, action), round == 0 ? qsizetype(1) : requestsAfterThird);
-        if (!fails)
-            break;
-    }
-    if (!fails) {
-        // A forced load forgets what was asked.
-        awaitTask(vod.load(true));
-        if (series)
-            awaitTask(vod.seriesInfo(*vod.series().byId(u"s301")));
-        else
-            awaitTask(vod.movieInfo(*vod.movies().byId(u"m201")));
-        QCOMPARE(t.vod.count(u"/a"_s, action), qsizetype(2));
-    }
+    };
+    twoQuickCalls();
+    QCOMPARE(t.vod.count(u"/a"_s, action), qsizetype(1));
+    // An answer is kept; a failure is asked again.
+    twoQuickCalls();
+    QCOMPARE(t.vod.count(u"/a"_s, action), qsizetype(fails ? 2 : 1));
+    if (fails)
+        return;
+    // A forced load forgets what was asked.
+    awaitTask(vod.load(true));
+    twoQuickCalls();
+    QCOMPARE(t.vod.count(u"/a"_s, action), qsizetype(2));
 }
 
 void TestVodState::m3uPlaylistHasListsButNoLibraries()
@@ -575,6 +578,38 @@ void TestVodState::isThePlayersProgressPortWhileItExists()
         QVERIFY(!vod.playlistId());
     }
     QCOMPARE(VodProgressPort::forPlayers(), nullptr);
+}
+
+void TestVodState::isAQmlSingletonOverTheApplicationState()
+{
+    // Kept to the end of the process, like the singletons that refer to it.
+    Harness& h = *new Harness;
+    h.registered();
+    h.companion.setPlaylists({ h.playlist(4, u"/a.m3u"_s) });
+    AppState::setSharedDependencies(AppState::Dependencies { .serviceUrl = h.companion.baseUrl(),
+        .serviceTimeLimit = 3s,
+        .secureBackend = h.secure,
+        .prefsPath = h.dir.filePath(u"prefs.ini"_s),
+        .clock = h.clock,
+        .lifecycle = &h.lifecycle,
+        .osVersion = u"test-os"_s });
+    QQmlEngine engine;
+    engine.addImportPath(u"qrc:/"_s);
+    QQmlComponent component(&engine);
+    component.setData(R"(import QtQml
+import Orvia
+QtObject {
+    readonly property int playlist: VodState.playlistId
+    readonly property bool loading: VodState.moviesLoading || VodState.seriesLoading
+}
+)",
+        QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    QVERIFY2(root, qPrintable(component.errorString()));
+    // The application state boots from the event loop; the VOD state follows it.
+    QTRY_COMPARE(root->property("playlist").toLongLong(), qint64(4));
+    QCOMPARE(root->property("loading").toBool(), false);
+    QVERIFY(VodProgressPort::forPlayers());
 }
 
 QTEST_GUILESS_MAIN(TestVodState)

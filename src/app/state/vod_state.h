@@ -90,8 +90,9 @@ public:
     bool listExpired() const override { return m_listExpired; }
     int movieCount() const { return int(movies().length()); }
     int seriesCount() const { return int(series().length()); }
-    int favoriteMovieCount() const { return int(m_prefs.favorites(VodKind::movies).size()); }
-    int favoriteSeriesCount() const { return int(m_prefs.favorites(VodKind::series).size()); }
+    // The favourites the library holds (favoriteMovies(), favoriteSeries()).
+    int favoriteMovieCount() const { return int(favoriteMovies().size()); }
+    int favoriteSeriesCount() const { return int(favoriteSeries().size()); }
     int continueWatchingCount() const { return int(continueWatching().size()); }
     // Null while no playlist is loaded.
     const WatchProgress* progress() const { return m_progress.get(); }
