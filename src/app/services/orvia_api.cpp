@@ -1,8 +1,8 @@
 #include "services/orvia_api.h"
 
 #include "core/errors.h"
-#include "core/logging.h"
 #include "core/json_text.h"
+#include "core/logging.h"
 #include "services/network_errors.h"
 #include "services/reply_ptr.h"
 
