@@ -175,7 +175,12 @@ bool MpvPlayer::createCore(qint64 bufferBytes)
     }
     const QByteArray buffer = QByteArray::number(bufferBytes);
     for (const Setting& setting : Settings) {
-        if (const int status = mpv_set_property_string(core, setting.name, setting.value); status < 0)
+        const int status = mpv_set_property_string(core, setting.name, setting.value);
+        // Older libmpv versions lack some settings (subs-fallback came with
+        // 0.36); playback works without them, so that is no warning.
+        if (status == MPV_ERROR_PROPERTY_NOT_FOUND)
+            qCDebug(lcMpv) << "this libmpv has no setting" << setting.name;
+        else if (status < 0)
             qCWarning(lcMpv) << "setting" << setting.name << "failed:" << mpv_error_string(status);
     }
     // cache-on-disk needs a folder to put its file in; libmpv has none of its own.
