@@ -111,16 +111,18 @@ public:
         { 313, u"Sezon Sonu"_s, { { 1, 10 }, { 2, 10 } }, {}, {} },
         { 314, u"Hepsi Bitti"_s, { { 1, 10 }, { 2, 10 } }, {}, {} },
         { 320, u"Tek Sezon"_s, { { 1, 4 } }, {}, {} },
-        { 330, u"Seçmeli Sezonlar - 2018"_s, { { 5, 3 }, { 2, 4 } }, u"Sezonları atlayarak yayınlanan dizi."_s,
-            u"Macera"_s },
+        { 330, u"Seçmeli Sezonlar - 2018"_s, { { 5, 3 }, { 2, 4 } },
+            u"Sezonları atlayarak yayınlanan dizi."_s, u"Macera"_s },
         { 340, u"Kırık Dizi"_s, { { 1, 2 } }, {}, {} },
     };
 
     ScriptedXtream()
     {
         m_server.setHandler([this](const RecordedRequest& request) { return answer(request); });
-        m_server.on("GET", "/poster/203.png", pictureAnswer(QColor(0x7C, 0x3A, 0xED), QColor(0x1E, 0x1B, 0x4B)));
-        m_server.on("GET", "/cover/330.png", pictureAnswer(QColor(0x0E, 0xA5, 0xE9), QColor(0x0C, 0x4A, 0x6E)));
+        m_server.on(
+            "GET", "/poster/203.png", pictureAnswer(QColor(0x7C, 0x3A, 0xED), QColor(0x1E, 0x1B, 0x4B)));
+        m_server.on(
+            "GET", "/cover/330.png", pictureAnswer(QColor(0x0E, 0xA5, 0xE9), QColor(0x0C, 0x4A, 0x6E)));
     }
 
     QString baseUrl() const { return m_server.baseUrl(); }
@@ -132,7 +134,8 @@ public:
         qsizetype n = 0;
         for (const RecordedRequest& request : m_server.requests()) {
             const QUrlQuery query = request.queryItems();
-            if (query.queryItemValue(u"action"_s) == action && query.queryItemValue(idName) == QString::number(id))
+            if (query.queryItemValue(u"action"_s) == action
+                && query.queryItemValue(idName) == QString::number(id))
                 ++n;
         }
         return n;
@@ -181,8 +184,8 @@ private:
         } else if (id == 201) {
             info = { { u"plot"_s, u"Kısa bir deneme filmi."_s }, { u"duration_secs"_s, 30 } };
         }
-        return jsonBytes(QJsonObject { { u"info"_s, info },
-            { u"movie_data"_s, QJsonObject { { u"stream_id"_s, double(id) } } } });
+        return jsonBytes(QJsonObject {
+            { u"info"_s, info }, { u"movie_data"_s, QJsonObject { { u"stream_id"_s, double(id) } } } });
     }
 
     QByteArray seriesInfo(qint64 id) const
@@ -199,10 +202,12 @@ private:
                 for (int number = 1; number <= count; ++number)
                     list.append(QJsonObject { { u"id"_s, episodeId(id, season, number) },
                         { u"episode_num"_s, number }, { u"season"_s, season },
-                        { u"title"_s, u"Yol ayrımı %1"_s.arg(number) }, { u"container_extension"_s, u"mp4"_s },
+                        { u"title"_s, u"Yol ayrımı %1"_s.arg(number) },
+                        { u"container_extension"_s, u"mp4"_s },
                         { u"info"_s,
                             QJsonObject { { u"duration_secs"_s, 2700 },
-                                { u"plot"_s, u"Bölüm %1 konusu: ekip yeniden yola çıkar."_s.arg(number) } } } });
+                                { u"plot"_s,
+                                    u"Bölüm %1 konusu: ekip yeniden yola çıkar."_s.arg(number) } } } });
                 episodes.insert(QString::number(season), list);
             }
         }
@@ -224,7 +229,8 @@ private:
         if (action == u"get_live_categories")
             return ScriptedResponse::json(200, R"([{"category_id":"1","category_name":"Ulusal"}])");
         if (action == u"get_live_streams")
-            return ScriptedResponse::json(200, R"([{"num":1,"name":"Trt 1","stream_id":1,"category_id":"1"}])");
+            return ScriptedResponse::json(
+                200, R"([{"num":1,"name":"Trt 1","stream_id":1,"category_id":"1"}])");
         if (action == u"get_vod_categories")
             return ScriptedResponse::json(200, R"([{"category_id":"1","category_name":"Filmler"}])");
         if (action == u"get_series_categories")
@@ -310,7 +316,8 @@ private:
     void waitSettled() { QTRY_VERIFY(!navigation()->property("busy").toBool()); }
     MovieDetailFlow* movieFlow() const { return topPage()->property("flow").value<MovieDetailFlow*>(); }
     SeriesDetailFlow* seriesFlow() const { return topPage()->property("flow").value<SeriesDetailFlow*>(); }
-    void saveProgress(const QString& key, qint64 position, qint64 duration, std::optional<qint64> seriesId = {});
+    void saveProgress(
+        const QString& key, qint64 position, qint64 duration, std::optional<qint64> seriesId = {});
     QQuickItem* episodeTile(const QString& code) const;
     void shoot(const QString& name);
 
@@ -333,8 +340,8 @@ void TestDetailScreens::initTestCase()
     m_xtream.setProvider(m_provider.baseUrl());
     m_xtream.setMovieInfoStatus(204, 500);
     m_xtream.setSeriesInfoStatus(340, 503);
-    m_companion.setPlaylists({ playlistJson(
-        1, u"Xtream"_s, m_xtream.baseUrl(), u"xtream"_s, u"user"_s, u"pass-secret"_s) });
+    m_companion.setPlaylists(
+        { playlistJson(1, u"Xtream"_s, m_xtream.baseUrl(), u"xtream"_s, u"user"_s, u"pass-secret"_s) });
 
     startApplication(m_view, m_companion.baseUrl(), m_dir, m_lifecycle);
     QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
@@ -380,7 +387,8 @@ void TestDetailScreens::openDetails(const QString& itemId)
 
 void TestDetailScreens::openRecorded(const QString& itemId)
 {
-    const QString page = itemId.startsWith(u'm') ? u"RecordedMovieDetail.qml"_s : u"RecordedSeriesDetail.qml"_s;
+    const QString page
+        = itemId.startsWith(u'm') ? u"RecordedMovieDetail.qml"_s : u"RecordedSeriesDetail.qml"_s;
     pushPage(navigation(), u"\"file://%1/%2\", { itemId: \"%3\" }"_s.arg(pages, page, itemId), depth() + 1);
 }
 
@@ -484,15 +492,14 @@ void TestDetailScreens::movieDetailsShownOrLeftOut_data()
     QTest::addColumn<QStringList>("blocks");
     QTest::addColumn<QString>("poster");
 
-    QTest::addRow("details")
-        << u"m203"_s << QStringList { u"Film"_s, u"2019"_s, u"1 sa 30 dk"_s, u"★ 8.1"_s } << u"4K"_s
-        << u"Yarıda bırakılmış bir yolculuğun hikâyesi."_s
-        << QStringList { u"TÜR"_s, u"Dram, Gerilim"_s, u"OYUNCULAR"_s, u"Ayşe Yılmaz, Mehmet Öz"_s,
-               u"YÖNETMEN"_s, u"İpek Şen"_s }
-        << u"/poster/203.png"_s;
+    QTest::addRow("details") << u"m203"_s << QStringList { u"Film"_s, u"2019"_s, u"1 sa 30 dk"_s, u"★ 8.1"_s }
+                             << u"4K"_s << u"Yarıda bırakılmış bir yolculuğun hikâyesi."_s
+                             << QStringList { u"TÜR"_s, u"Dram, Gerilim"_s, u"OYUNCULAR"_s,
+                                    u"Ayşe Yılmaz, Mehmet Öz"_s, u"YÖNETMEN"_s, u"İpek Şen"_s }
+                             << u"/poster/203.png"_s;
     // The details fail: the list's facts, no error, nothing else.
-    QTest::addRow("details failing") << u"m204"_s << QStringList { u"Film"_s, u"2020"_s, u"★ 6.5"_s } << QString()
-                                     << QString() << QStringList() << QString();
+    QTest::addRow("details failing") << u"m204"_s << QStringList { u"Film"_s, u"2020"_s, u"★ 6.5"_s }
+                                     << QString() << QString() << QStringList() << QString();
 }
 
 void TestDetailScreens::movieDetailsShownOrLeftOut()
@@ -571,12 +578,12 @@ void TestDetailScreens::seriesResumePoint_data()
 
     QTest::addRow("nothing watched") << qint64(311) << 0 << 0 << qint64(0) << u"S01B01 izle"_s << 0.0 << 1
                                      << u"S01B01"_s;
-    QTest::addRow("half way through") << qint64(312) << 1 << 3 << qint64(1200) << u"S01B03 devam et"_s << 1200.0
-                                      << 1 << u"S01B03"_s;
-    QTest::addRow("season's last finished") << qint64(313) << 1 << 10 << qint64(2690) << u"S02B01 izle"_s << 0.0
-                                            << 2 << u"S02B01"_s;
-    QTest::addRow("very last finished") << qint64(314) << 2 << 10 << qint64(2700) << u"S01B01 izle"_s << 0.0 << 1
-                                        << u"S01B01"_s;
+    QTest::addRow("half way through")
+        << qint64(312) << 1 << 3 << qint64(1200) << u"S01B03 devam et"_s << 1200.0 << 1 << u"S01B03"_s;
+    QTest::addRow("season's last finished")
+        << qint64(313) << 1 << 10 << qint64(2690) << u"S02B01 izle"_s << 0.0 << 2 << u"S02B01"_s;
+    QTest::addRow("very last finished")
+        << qint64(314) << 2 << 10 << qint64(2700) << u"S01B01 izle"_s << 0.0 << 1 << u"S01B01"_s;
 }
 
 // The play button continues where the series' last saved entry leaves off;
@@ -627,7 +634,8 @@ void TestDetailScreens::seasonChips_data()
 
     QTest::addRow("one season") << qint64(320) << QStringList() << u"S01B01"_s;
     // Listed by the server as 5, then 2: the chips ascend, the lowest shows.
-    QTest::addRow("seasons 2 and 5") << qint64(330) << QStringList { u"Sezon 2"_s, u"Sezon 5"_s } << u"S02B01"_s;
+    QTest::addRow("seasons 2 and 5") << qint64(330) << QStringList { u"Sezon 2"_s, u"Sezon 5"_s }
+                                     << u"S02B01"_s;
 }
 
 // Chips only from two seasons on, ascending; choosing one shows its episodes.
@@ -691,7 +699,8 @@ void TestDetailScreens::failedEpisodesKeepPlayDisabledAndAreAskedAgain()
     clickCentre(onTop(u"backButton"_s));
     QTRY_COMPARE(depth(), 1);
     CHECKED(openDetails(u"s340"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(m_xtream.count(u"get_series_info"_s, u"series_id"_s, 340), before + 2, LoadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_xtream.count(u"get_series_info"_s, u"series_id"_s, 340), before + 2, LoadTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(onTop(u"episodesError"_s)->isVisible(), LoadTimeout);
 }
 
@@ -763,7 +772,8 @@ void TestDetailScreens::episodeTilesFollowTheirProgress()
 
     changes.clear();
     CHECKED(saveProgress(u'e' + episodeId(320, 1, 2), 2650, 2700, 320));
-    QTRY_COMPARE(findItem(second, u"episodeLine"_s)->property("text").toString(), u"Bölüm 2 · 45 dk · İzlendi"_s);
+    QTRY_COMPARE(
+        findItem(second, u"episodeLine"_s)->property("text").toString(), u"Bölüm 2 · 45 dk · İzlendi"_s);
     QCOMPARE(findItem(second, u"episodeLine"_s)->property("color").value<QColor>(), QColor(u"#6EE7B7"_s));
     QVERIFY(!findItem(second, u"episodeProgressTrack"_s)->isVisible());
     QCOMPARE(findItem(second, u"episodeStillIcon"_s)->property("name").toString(), u"check_circle"_s);

@@ -52,9 +52,10 @@ QVariant EpisodeListModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> EpisodeListModel::roleNames() const
 {
-    return { { EpisodeIdRole, "episodeId" }, { CodeRole, "code" }, { TitleRole, "title" }, { LineRole, "line" },
-        { PlotRole, "plot" }, { ImageRole, "image" }, { FractionRole, "fraction" }, { FinishedRole, "finished" },
-        { HasProgressRole, "hasProgress" }, { IsResumePointRole, "isResumePoint" } };
+    return { { EpisodeIdRole, "episodeId" }, { CodeRole, "code" }, { TitleRole, "title" },
+        { LineRole, "line" }, { PlotRole, "plot" }, { ImageRole, "image" }, { FractionRole, "fraction" },
+        { FinishedRole, "finished" }, { HasProgressRole, "hasProgress" },
+        { IsResumePointRole, "isResumePoint" } };
 }
 
 void EpisodeListModel::setEpisodes(
@@ -82,7 +83,8 @@ void EpisodeListModel::setEpisodes(
 
 void EpisodeListModel::refresh(const ProgressLookup& progressOf, const QString& resumeEpisodeId)
 {
-    static const QList<int> shownRoles { LineRole, FractionRole, FinishedRole, HasProgressRole, IsResumePointRole };
+    static const QList<int> shownRoles { LineRole, FractionRole, FinishedRole, HasProgressRole,
+        IsResumePointRole };
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         Row& row = m_rows[i];
         if (update(row, progressOf(episodeKey(row.episode)), resumeEpisodeId)) {
@@ -92,7 +94,8 @@ void EpisodeListModel::refresh(const ProgressLookup& progressOf, const QString& 
     }
 }
 
-bool EpisodeListModel::update(Row& row, const std::optional<ProgressEntry>& entry, const QString& resumeEpisodeId)
+bool EpisodeListModel::update(
+    Row& row, const std::optional<ProgressEntry>& entry, const QString& resumeEpisodeId)
 {
     const double fraction = entry ? entry->fraction() : 0;
     const bool finished = entry && entry->finished();

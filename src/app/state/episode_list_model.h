@@ -53,7 +53,8 @@ public:
 
     // Another list resets the model; the same episodes keep their rows.
     // Then as refresh().
-    void setEpisodes(const QList<Episode>& episodes, const ProgressLookup& progressOf, const QString& resumeEpisodeId);
+    void setEpisodes(
+        const QList<Episode>& episodes, const ProgressLookup& progressOf, const QString& resumeEpisodeId);
     // Reads every row's entry again and marks the resume point's episode
     // (none for an empty id).
     void refresh(const ProgressLookup& progressOf, const QString& resumeEpisodeId);

@@ -36,7 +36,8 @@ class MovieDetailFlow : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(orvia::VodState* vodState READ vodState WRITE setVodState NOTIFY vodStateChanged REQUIRED FINAL)
+    Q_PROPERTY(
+        orvia::VodState* vodState READ vodState WRITE setVodState NOTIFY vodStateChanged REQUIRED FINAL)
     Q_PROPERTY(QString itemId READ itemId WRITE setItemId NOTIFY itemIdChanged FINAL)
     // The library holds the movie; everything below is empty while it does not.
     Q_PROPERTY(bool found READ found NOTIFY shownChanged FINAL)

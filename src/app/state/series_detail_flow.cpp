@@ -209,7 +209,8 @@ void SeriesDetailFlow::derive()
     const std::optional<int> season = orvia::shownSeason(*m_info, m_chosenSeason, m_resume);
     const QList<Episode>* episodes = season ? m_info->season(*season) : nullptr;
     const auto lookup = [this](const QString& key) { return progressOf(key); };
-    m_episodes->setEpisodes(episodes ? *episodes : QList<Episode>(), lookup, m_resume ? m_resume->episode.id : QString());
+    m_episodes->setEpisodes(
+        episodes ? *episodes : QList<Episode>(), lookup, m_resume ? m_resume->episode.id : QString());
 }
 
 void SeriesDetailFlow::show()
@@ -232,7 +233,8 @@ void SeriesDetailFlow::show()
         shown.hasResumePoint = m_resume.has_value();
         shown.playLabel = m_resume ? m_resume->label : u"İzle"_s;
         shown.favorite = m_vodState && m_vodState->isFavorite(*held);
-        const std::optional<int> season = m_info ? orvia::shownSeason(info, m_chosenSeason, m_resume) : std::nullopt;
+        const std::optional<int> season
+            = m_info ? orvia::shownSeason(info, m_chosenSeason, m_resume) : std::nullopt;
         shown.season = season.value_or(NoSeason);
     }
     if (shown == m_shown)

@@ -16,7 +16,9 @@ Rectangle {
 
     property string title
     property string posterUrl
-    property list<string> facts
+    // The fact texts (a QStringList of the flows: qmllint of Qt 6.4 does not
+    // take one for a list<string>).
+    property var facts: []
     // No badge when empty.
     property string quality
     // The action buttons, in order.

@@ -44,6 +44,9 @@ ButtonBase {
         }
     }
 
+    // The parts refer to each other by id; the content is then made at once
+    // instead of deferred, which a button needs anyway.
+    // qmllint disable deferred-property-id
     contentItem: Row {
         spacing: 14
 

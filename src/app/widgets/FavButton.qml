@@ -15,6 +15,9 @@ OutlinedButton {
     Accessible.checkable: true
     Accessible.checked: root.favorite
 
+    // The parts refer to each other by id; the content is then made at once
+    // instead of deferred, which a button needs anyway.
+    // qmllint disable deferred-property-id
     contentItem: Item {
         implicitWidth: star.width + row.spacing + label.implicitWidth
         implicitHeight: Math.max(star.height, label.implicitHeight)
