@@ -294,6 +294,7 @@ private Q_SLOTS:
     void seasonChips_data();
     void seasonChips();
     void failedEpisodesKeepPlayDisabledAndAreAskedAgain();
+    void openWithAnIdOfAnotherKindPushesNothing();
     void episodeTilePlaysTheRestOfTheSeries();
     void episodeTilesFollowTheirProgress();
     void headerWidthAtTheBreakpoint_data();
@@ -702,6 +703,16 @@ void TestDetailScreens::failedEpisodesKeepPlayDisabledAndAreAskedAgain()
     QTRY_COMPARE_WITH_TIMEOUT(
         m_xtream.count(u"get_series_info"_s, u"series_id"_s, 340), before + 2, LoadTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(onTop(u"episodesError"_s)->isVisible(), LoadTimeout);
+}
+
+// Only "m" and "s" ids have detail pages.
+void TestDetailScreens::openWithAnIdOfAnotherKindPushesNothing()
+{
+    QQmlExpression open(qmlContext(navigation()), navigation(), u"VodDetails.open(\"x1\") === null"_s);
+    const bool refused = open.evaluate().toBool();
+    QVERIFY2(!open.hasError(), qPrintable(open.error().toString()));
+    QVERIFY(refused);
+    QCOMPARE(depth(), 1);
 }
 
 // Episode 3 of season 1 in two seasons of ten: the launcher gets the 18

@@ -5,7 +5,6 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QVariantMap>
 
 using namespace Qt::StringLiterals;
 
