@@ -20,6 +20,7 @@
 #include "widgets/poster_image_provider.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QBuffer>
 #include <QFont>
 #include <QGuiApplication>
@@ -552,8 +553,13 @@ void TestDetailScreens::favouriteButtonToggles()
     QCOMPARE(button->property("text").toString(), u"Favori"_s);
     QCOMPARE(onTop(u"favStar"_s)->property("name").toString(), u"star_border"_s);
 
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), u"Favori"_s);
+
     clickCentre(button);
     QTRY_COMPARE(button->property("text").toString(), u"Favorilerde"_s);
+    QCOMPARE(accessible->text(QAccessible::Name), u"Favorilerde"_s);
     QVERIFY(vod()->isFavorite(itemId));
     QCOMPARE(onTop(u"favStar"_s)->property("name").toString(), u"star"_s);
     QCOMPARE(onTop(u"favStar"_s)->property("color").value<QColor>(), QColor(u"#FBBF24"_s));
@@ -724,6 +730,11 @@ void TestDetailScreens::episodeTilePlaysTheRestOfTheSeries()
     QSignalSpy plays(flow, &SeriesDetailFlow::playRequested);
     QTRY_VERIFY_WITH_TIMEOUT(episodeTile(u"S01B03"_s), LoadTimeout);
     QQuickItem* tile = episodeTile(u"S01B03"_s);
+    // Screen readers hear the tile as a button named by its code and title.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(tile);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::Button);
+    QCOMPARE(accessible->text(QAccessible::Name), u"S01B03 Yol ayrımı 3"_s);
     // Below the window's edge at first: keyboard focus scrolls it into view.
     tile->forceActiveFocus();
     QTRY_VERIFY(QRect(QPoint(), m_view->size()).contains(sceneCentre(tile)));

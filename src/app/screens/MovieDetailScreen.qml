@@ -67,7 +67,6 @@ FocusScope {
             radius: height / 2
             color: Theme.outline
             Accessible.role: Accessible.ProgressBar
-            Accessible.name: "İzleme durumu"
 
             Rectangle {
                 objectName: "movieProgressBar"

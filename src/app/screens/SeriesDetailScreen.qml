@@ -119,7 +119,6 @@ FocusScope {
             boundsBehavior: Flickable.StopAtBounds
             model: seriesFlow.seasonChips
             Accessible.role: Accessible.List
-            Accessible.name: "Sezonlar"
 
             delegate: Chip {
                 required property string chipId

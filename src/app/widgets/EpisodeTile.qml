@@ -28,6 +28,7 @@ ButtonBase {
     readonly property real stillWidth: root.narrow ? Theme.episodeStillWidthNarrow : Theme.episodeStillWidth
 
     text: root.code + " " + root.episodeTitle
+    Accessible.name: root.text
     Accessible.description: root.line
     padding: Theme.episodeTilePadding
 

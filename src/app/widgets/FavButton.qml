@@ -12,6 +12,7 @@ OutlinedButton {
     property bool favorite: false
 
     text: root.favorite ? "Favorilerde" : "Favori"
+    Accessible.name: root.text
     Accessible.checkable: true
     Accessible.checked: root.favorite
 
