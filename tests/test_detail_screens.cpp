@@ -115,6 +115,7 @@ public:
         { 330, u"Seçmeli Sezonlar - 2018"_s, { { 5, 3 }, { 2, 4 } },
             u"Sezonları atlayarak yayınlanan dizi."_s, u"Macera"_s },
         { 340, u"Kırık Dizi"_s, { { 1, 2 } }, {}, {} },
+        { 350, u"Boş Dizi"_s, {}, {}, {} },
     };
 
     ScriptedXtream()
@@ -296,6 +297,7 @@ private Q_SLOTS:
     void seasonChips();
     void failedEpisodesKeepPlayDisabledAndAreAskedAgain();
     void openWithAnIdOfAnotherKindPushesNothing();
+    void seriesWithoutEpisodes();
     void episodeTilePlaysTheRestOfTheSeries();
     void episodeTilesFollowTheirProgress();
     void headerWidthAtTheBreakpoint_data();
@@ -709,6 +711,24 @@ void TestDetailScreens::failedEpisodesKeepPlayDisabledAndAreAskedAgain()
     QTRY_COMPARE_WITH_TIMEOUT(
         m_xtream.count(u"get_series_info"_s, u"series_id"_s, 340), before + 2, LoadTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(onTop(u"episodesError"_s)->isVisible(), LoadTimeout);
+}
+
+// Details without a season: the text that says so, no chips, nothing to play.
+void TestDetailScreens::seriesWithoutEpisodes()
+{
+    CHECKED(openRecorded(u"s350"_s));
+    SeriesDetailFlow* flow = seriesFlow();
+    QTRY_VERIFY_WITH_TIMEOUT(!flow->loading(), LoadTimeout);
+    QQuickItem* none = onTop(u"noEpisodes"_s);
+    QVERIFY(none->isVisible());
+    QCOMPARE(none->property("text").toString(), u"Bu dizide bölüm yok."_s);
+    QCOMPARE(none->property("color").value<QColor>(), QColor(u"#A1A1AA"_s));
+    QCOMPARE(flow->facts(), QStringList { u"Dizi"_s });
+    QVERIFY(!onTop(u"seasonChips"_s)->isVisible());
+    QVERIFY(!onTop(u"episodesError"_s)->isVisible());
+    QQuickItem* play = onTop(u"playButton"_s);
+    QCOMPARE(play->property("text").toString(), u"İzle"_s);
+    QVERIFY(!play->isEnabled());
 }
 
 // Only "m" and "s" ids have detail pages.
