@@ -9,3 +9,8 @@ target_compile_definitions(test_detail_screens PRIVATE
     ORVIA_SCREENSHOT_DIR="${CMAKE_CURRENT_SOURCE_DIR}/screenshots"
     ORVIA_DETAIL_PAGES="${CMAKE_CURRENT_SOURCE_DIR}/detail_screens")
 set_tests_properties(orvia-detail_screens PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 400)
+# The real play path again under the Turkish locale the users run.
+add_test(NAME orvia-detail_screens-tr COMMAND test_detail_screens)
+set_tests_properties(orvia-detail_screens-tr PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;LANG=tr_TR.UTF-8;LC_ALL=tr_TR.UTF-8"
+    SKIP_RETURN_CODE 77 TIMEOUT 400 RESOURCE_LOCK x-display)
