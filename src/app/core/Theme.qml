@@ -233,4 +233,26 @@ QtObject {
     readonly property real vodBannerPadding: 14
     readonly property real vodBannerRightMargin: 24
     readonly property real vodBannerBottomMargin: 90
+    // ---- Detail screens: the movie and series pages, their parts and episode tiles.
+    // The window width from which the pages use the wide header; the content's widest.
+    readonly property real detailWideWidth: 700
+    readonly property real detailMaxWidth: 900
+    readonly property real detailMargin: 20
+    readonly property real detailPosterWide: 180
+    readonly property real detailPosterNarrow: 116
+    readonly property font detailTitleWide: Qt.font({ pixelSize: 28, weight: 800, letterSpacing: -0.3 })
+    readonly property font detailTitleNarrow: Qt.font({ pixelSize: 22, weight: 800, letterSpacing: -0.2 })
+    // Between the header, the actions and the body's elements.
+    readonly property real detailSectionGap: 20
+    readonly property real detailSpinnerSize: 28
+    readonly property real detailProgressHeight: 4
+    // The caption of an information block, in capitals.
+    readonly property font detailInfoLabel: Qt.font({ pixelSize: 12, weight: 600, letterSpacing: 1.0 })
+    // Episode tiles: the 16:9 still, the icon over it, the tile's corners.
+    readonly property real episodeStillWidth: 168
+    readonly property real episodeStillWidthNarrow: 128
+    readonly property real episodeStillRadius: 8
+    readonly property real episodeStillIconSize: 32
+    readonly property font episodeStillCode: Qt.font({ pixelSize: 13, weight: 800 })
+    readonly property real episodeTilePadding: 8
 }
