@@ -44,7 +44,8 @@ class BrowserProvider {
 public:
     QList<Title> movies;
     QList<Title> series;
-    QList<std::pair<QString, QString>> movieCategories { { u"1"_s, u"Aksiyon"_s }, { u"2"_s, u"TR | Komedi"_s } };
+    QList<std::pair<QString, QString>> movieCategories { { u"1"_s, u"Aksiyon"_s },
+        { u"2"_s, u"TR | Komedi"_s } };
     int moviesStatus = 200;
     std::chrono::milliseconds moviesDelay { 0 };
 
@@ -90,7 +91,8 @@ private:
         if (action == u"get_live_categories")
             return ScriptedResponse::json(200, R"([{"category_id":"1","category_name":"Ulusal"}])");
         if (action == u"get_live_streams")
-            return ScriptedResponse::json(200, R"([{"num":1,"name":"Trt 1","stream_id":1,"category_id":"1"}])");
+            return ScriptedResponse::json(
+                200, R"([{"num":1,"name":"Trt 1","stream_id":1,"category_id":"1"}])");
         if (action == u"get_vod_categories")
             return ScriptedResponse::json(200, categories(movieCategories));
         if (action == u"get_series_categories")
@@ -174,8 +176,7 @@ void TestVodBrowser::initTestCase()
     m_view->engine()->addImportPath(u"qrc:/"_s);
     m_view->setResizeMode(QQuickView::SizeRootObjectToView);
     m_view->resize(1240, 800);
-    m_view->setSource(
-        QUrl::fromLocalFile(QStringLiteral(ORVIA_VOD_BROWSER_PAGES) + u"/BrowserPage.qml"_s));
+    m_view->setSource(QUrl::fromLocalFile(QStringLiteral(ORVIA_VOD_BROWSER_PAGES) + u"/BrowserPage.qml"_s));
     QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(m_view->errors().value(0).toString()));
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
@@ -208,9 +209,9 @@ void TestVodBrowser::start(bool xtream, VodBrowserFlow::Kind kind)
 {
     m_h = std::make_unique<Harness>();
     m_h->registered();
-    m_h->companion.setPlaylists({ xtream ? playlistJson(1, u"Xtream"_s, m_provider->url(), u"xtream"_s,
-                                      u"user"_s, u"pass-secret"_s)
-                                         : m_h->playlist(1, u"/a.m3u"_s) });
+    m_h->companion.setPlaylists(
+        { xtream ? playlistJson(1, u"Xtream"_s, m_provider->url(), u"xtream"_s, u"user"_s, u"pass-secret"_s)
+                 : m_h->playlist(1, u"/a.m3u"_s) });
     AppState& app = m_h->make();
     m_h->boot();
     m_vod = std::make_unique<VodState>(&app, nullptr);
@@ -250,7 +251,8 @@ void TestVodBrowser::m3uPlaylistShowsTheInfoMessage()
     start(false);
     waitLoaded();
     QTRY_VERIFY(shows(u"xtreamOnlyMessage"_s));
-    QCOMPARE(findItem(findItem(page(), u"xtreamOnlyMessage"_s), u"vodMessageText"_s)->property("text").toString(),
+    QCOMPARE(
+        findItem(findItem(page(), u"xtreamOnlyMessage"_s), u"vodMessageText"_s)->property("text").toString(),
         u"Filmler yalnızca Xtream (kullanıcı adı + şifre) ile eklenen listelerde görünür."_s);
     QVERIFY(!shows(u"loadingSpinner"_s));
     QVERIFY(!shows(u"titleSpinner"_s));
@@ -359,7 +361,11 @@ void TestVodBrowser::favouritesShelfAndItsChip()
     QCOMPARE(flow()->toggleFavorite(u"m202"_s), u"Matrix favorilere eklendi"_s);
     QTRY_COMPARE(shortcutIds(), (QStringList { u"__fav"_s, u"__new"_s }));
 
-    clickCentre(findVisible(page(), u"shortcut___fav"_s));
+    // The new chip takes its place in the row before it can be pressed there.
+    QQuickItem* favChip = findVisible(page(), u"shortcut___fav"_s);
+    QVERIFY(favChip);
+    QTRY_VERIFY(favChip->x() > 0);
+    clickCentre(favChip);
     QTRY_COMPARE(flow()->selectionKey(), u"__fav"_s);
     QCOMPARE(shortcutIds(), QStringList { u"__new"_s });
     QCOMPARE(gridIds(), QStringList { u"m202"_s });
@@ -369,9 +375,7 @@ void TestVodBrowser::favouritesShelfAndItsChip()
     // Removing the last favourite through the menu empties the shelf.
     openMenuSheet(u"m202"_s);
     QTRY_VERIFY(screen()->property("itemMenu").value<QQuickItem*>()->property("opened").toBool());
-    QQuickItem* action = findVisible(page(), u"Favorilerden çıkar"_s);
-    if (!action)
-        action = findText(page(), u"Favorilerden çıkar"_s);
+    QQuickItem* action = findText(m_view->contentItem(), u"Favorilerden çıkar"_s);
     QVERIFY(action);
     clickCentre(action);
     QTRY_COMPARE(page()->property("lastToast").toString(), u"Favorilerden çıkarıldı"_s);
@@ -498,7 +502,8 @@ void TestVodBrowser::sortDialogModes()
     QObject* dialog = page()->findChild<QObject*>(u"vodSortDialog"_s);
     QVERIFY(dialog);
     QTRY_VERIFY(dialog->property("opened").toBool());
-    QQuickItem* choice = findVisible(page(), u"sortChoice_"_s + mode);
+    // The dialog lives in the window's overlay, beside the page.
+    QQuickItem* choice = findVisible(m_view->contentItem(), u"sortChoice_"_s + mode);
     QVERIFY(choice);
     QSignalSpy sorted(flow(), &VodBrowserFlow::sorted);
     clickCentre(choice);
@@ -506,7 +511,8 @@ void TestVodBrowser::sortDialogModes()
     QTRY_VERIFY(!dialog->property("visible").toBool());
     QCOMPARE(m_h->state->vodSort(), mode);
     QCOMPARE(gridIds(), order);
-    QCOMPARE(findItem(page(), u"vodSortButton"_s)->property("iconColor").value<QColor>() == QColor(u"#FBBF24"_s),
+    QCOMPARE(
+        findItem(page(), u"vodSortButton"_s)->property("iconColor").value<QColor>() == QColor(u"#FBBF24"_s),
         mode != u"default");
 }
 
@@ -522,6 +528,7 @@ void TestVodBrowser::screenshots()
     flow()->setText(u"a"_s);
     m_clock->advance(250ms);
     QTRY_VERIFY(shows(u"vodSearchResults"_s));
+    QTRY_VERIFY(shows(u"foundCategory_1"_s));
     QVERIFY(saveScreenshot(m_view->grabWindow(), u"vod_browser_search.png"_s));
 }
 

@@ -87,6 +87,7 @@ FocusScope {
             OrviaText {
                 objectName: "vodTitle"
                 font: Theme.headlineSmall
+                color: Theme.primaryText
                 text: flow.title
                 Accessible.role: Accessible.Heading
                 Accessible.name: flow.title
@@ -262,26 +263,10 @@ FocusScope {
                 onMenuRequested: (itemId, card, hasPosition, position) => root.showMenu(
                     itemId, card, hasPosition, position)
 
-                header: Flow {
-                    width: results.width - 32
-                    spacing: 8
-                    bottomPadding: flow.foundCategories.count > 0 ? 12 : 0
-
-                    Repeater {
-                        model: flow.foundCategories
-
-                        Chip {
-                            id: found
-                            required property string chipId
-                            required property string label
-                            objectName: "foundCategory_" + found.chipId
-                            text: found.label
-                            onClicked: {
-                                flow.chooseCategory(found.chipId);
-                                root.endSearch();
-                            }
-                        }
-                    }
+                chips: flow.foundCategories
+                onChipChosen: (chipId) => {
+                    flow.chooseCategory(chipId);
+                    root.endSearch();
                 }
             }
         }

@@ -16,10 +16,22 @@ namespace orvia {
 
 namespace {
 
-PosterKind posterKindOf(const Movie&) { return PosterKind::Movie; }
-PosterKind posterKindOf(const Series&) { return PosterKind::Series; }
-QString imageOf(const Movie& movie) { return movie.poster().toQString().trimmed(); }
-QString imageOf(const Series& series) { return series.cover().toQString().trimmed(); }
+PosterKind posterKindOf(const Movie&)
+{
+    return PosterKind::Movie;
+}
+PosterKind posterKindOf(const Series&)
+{
+    return PosterKind::Series;
+}
+QString imageOf(const Movie& movie)
+{
+    return movie.poster().toQString().trimmed();
+}
+QString imageOf(const Series& series)
+{
+    return series.cover().toQString().trimmed();
+}
 
 FavoriteKeys favoriteKeysOf(const QStringList& ids)
 {
@@ -54,7 +66,10 @@ VodBrowserFlow::VodBrowserFlow(std::shared_ptr<Clock> clock, QObject* parent)
 }
 
 // The timer dies first, so a pending copy never runs into a half-destroyed flow.
-VodBrowserFlow::~VodBrowserFlow() { m_debounce.reset(); }
+VodBrowserFlow::~VodBrowserFlow()
+{
+    m_debounce.reset();
+}
 
 void VodBrowserFlow::setKind(Kind kind)
 {
@@ -144,9 +159,15 @@ void VodBrowserFlow::chooseCategory(const QString& categoryId)
     clearSearch();
 }
 
-QString VodBrowserFlow::title() const { return vodTitle(vodKind()); }
+QString VodBrowserFlow::title() const
+{
+    return vodTitle(vodKind());
+}
 
-QString VodBrowserFlow::emptySelectionText() const { return vodEmptySelectionText(m_selectionKey); }
+QString VodBrowserFlow::emptySelectionText() const
+{
+    return vodEmptySelectionText(m_selectionKey);
+}
 
 QString VodBrowserFlow::sortMode() const
 {
@@ -154,7 +175,10 @@ QString VodBrowserFlow::sortMode() const
     return value.isEmpty() ? u"default"_s : value;
 }
 
-QString VodBrowserFlow::sortTooltip() const { return vodSortTooltip(sortMode()); }
+QString VodBrowserFlow::sortTooltip() const
+{
+    return vodSortTooltip(sortMode());
+}
 
 QStringList VodBrowserFlow::sortValues() const
 {
@@ -164,7 +188,10 @@ QStringList VodBrowserFlow::sortValues() const
     return values;
 }
 
-QString VodBrowserFlow::sortLabel(const QString& value) const { return vodSortLabel(value); }
+QString VodBrowserFlow::sortLabel(const QString& value) const
+{
+    return vodSortLabel(value);
+}
 
 void VodBrowserFlow::setSort(const QString& value)
 {
@@ -186,9 +213,15 @@ QCoro::Task<> VodBrowserFlow::applySort(QString value)
     Q_EMIT sorted();
 }
 
-bool VodBrowserFlow::showAdult() const { return m_app && m_app->showAdult(); }
+bool VodBrowserFlow::showAdult() const
+{
+    return m_app && m_app->showAdult();
+}
 
-int VodBrowserFlow::gridColumns(double width) const { return vodGridColumns(width); }
+int VodBrowserFlow::gridColumns(double width) const
+{
+    return vodGridColumns(width);
+}
 
 double VodBrowserFlow::gridCellWidth(double width, int columns) const
 {

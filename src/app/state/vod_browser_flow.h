@@ -172,7 +172,8 @@ Q_SIGNALS:
 
 private:
     template <VodItem Item> void rebuildKind(const Library<Item>& library);
-    template <VodItem Item> VodSelectionSources<Item> sourcesOf(const Library<Item>& library,
+    template <VodItem Item>
+    VodSelectionSources<Item> sourcesOf(const Library<Item>& library,
         const std::vector<const Item*>& favorites, const std::vector<const Item*>& recent,
         const QList<ProgressEntry>& entries) const;
     template <VodItem Item> std::vector<PosterEntry> postersOf(std::span<const Item* const> items) const;
