@@ -139,6 +139,7 @@ private Q_SLOTS:
     void categorySheetClosedWithoutAChoiceKeepsTheSelection();
     void sortDialogModes_data();
     void sortDialogModes();
+    void scrollPositionKeptPerSelection();
     void screenshots();
 
 private:
@@ -514,6 +515,25 @@ void TestVodBrowser::sortDialogModes()
     QCOMPARE(
         findItem(page(), u"vodSortButton"_s)->property("iconColor").value<QColor>() == QColor(u"#FBBF24"_s),
         mode != u"default");
+}
+
+void TestVodBrowser::scrollPositionKeptPerSelection()
+{
+    for (int i = 0; i < 80; ++i)
+        m_provider->movies.append({ 500 + i, u"Film %1"_s.arg(i), u"1"_s, 1500000000 + i, {} });
+    start(true);
+    waitLoaded();
+    QTRY_VERIFY(shows(u"vodGrid"_s));
+    QQuickItem* grid = findItem(page(), u"vodGrid"_s);
+    grid->setProperty("contentY", 600.0);
+    flow()->select(u"__new"_s);
+    QTRY_VERIFY(!screen()->property("restoringScroll").toBool());
+    QCOMPARE(grid->property("contentY").toReal(), -8.0);
+    grid->setProperty("contentY", 250.0);
+    flow()->select(u"__all"_s);
+    QTRY_COMPARE(grid->property("contentY").toReal(), 600.0);
+    flow()->select(u"__new"_s);
+    QTRY_COMPARE(grid->property("contentY").toReal(), 250.0);
 }
 
 void TestVodBrowser::screenshots()

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Orvia
 
@@ -20,18 +19,17 @@ FocusScope {
     readonly property VodBrowserFlow flow: flow
     readonly property ItemMenu itemMenu: itemMenu
     readonly property LibrarySheet categorySheet: categorySheet
-    // The grid's scroll position per kind and selection, while the screen lives.
-    property var scrollPositions: ({})
+    // While a selection's posters come in and its position is put back:
+    // the grid's moves then are not the user's.
+    property bool restoringScroll: false
     property string menuItemId
     property vodItemMenu menuState
 
-    // An item's poster was chosen; the detail screens open it.
+    // An item's poster or "Ayrıntılar" was chosen: the detail screens open it.
     signal openItem(string itemId)
 
     function open(itemId: string) {
         root.openItem(itemId);
-        if (typeof VodDetails !== "undefined" && VodDetails !== null && typeof VodDetails.open === "function")
-            VodDetails.open(itemId);
     }
 
     function showMenu(itemId: string, card: Item, hasPosition: bool, position: point) {
@@ -41,10 +39,6 @@ FocusScope {
             itemMenu.popupAt(card, position.x, position.y);
         else
             itemMenu.openSheet();
-    }
-
-    function scrollKey(): string {
-        return root.kind + "|" + flow.selectionKey;
     }
 
     function endSearch() {
@@ -229,8 +223,8 @@ FocusScope {
                 onMenuRequested: (itemId, card, hasPosition, position) => root.showMenu(
                     itemId, card, hasPosition, position)
                 onContentYChanged: {
-                    if (grid.visible && grid.count > 0)
-                        root.scrollPositions[root.scrollKey()] = grid.contentY;
+                    if (!root.restoringScroll && grid.visible && grid.count > 0)
+                        flow.rememberScroll(grid.contentY);
                 }
             }
 
@@ -250,23 +244,52 @@ FocusScope {
                 text: flow.searchMessage
             }
 
-            VodPosterGrid {
-                id: results
-                objectName: "vodSearchResults"
+            // The found categories, then the found items. The chips stand above
+            // the grid rather than in its header: Qt 6.4's GridView fails to
+            // build a bound header component ("Component is not ready").
+            ColumnLayout {
                 anchors.fill: parent
                 visible: flow.searching && flow.searchView === VodBrowserFlow.Results
-                flow: flow
-                model: flow.foundItems
-                textScale: root.textScale
-                Accessible.name: "Arama sonuçları"
-                onOpened: (itemId) => root.open(itemId)
-                onMenuRequested: (itemId, card, hasPosition, position) => root.showMenu(
-                    itemId, card, hasPosition, position)
+                spacing: 0
 
-                chips: flow.foundCategories
-                onChipChosen: (chipId) => {
-                    flow.chooseCategory(chipId);
-                    root.endSearch();
+                Flow {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    Layout.topMargin: 8
+                    visible: foundChips.count > 0
+                    spacing: 8
+
+                    Repeater {
+                        id: foundChips
+                        model: flow.foundCategories
+
+                        Chip {
+                            id: found
+                            required property string chipId
+                            required property string label
+                            objectName: "foundCategory_" + found.chipId
+                            text: found.label
+                            onClicked: {
+                                flow.chooseCategory(found.chipId);
+                                root.endSearch();
+                            }
+                        }
+                    }
+                }
+
+                VodPosterGrid {
+                    id: results
+                    objectName: "vodSearchResults"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    flow: flow
+                    model: flow.foundItems
+                    textScale: root.textScale
+                    Accessible.name: "Arama sonuçları"
+                    onOpened: (itemId) => root.open(itemId)
+                    onMenuRequested: (itemId, card, hasPosition, position) => root.showMenu(
+                        itemId, card, hasPosition, position)
                 }
             }
         }
@@ -276,10 +299,23 @@ FocusScope {
     Connections {
         target: flow
         function onSelectionChanged() {
-            Qt.callLater(() => {
-                const y = root.scrollPositions[root.scrollKey()];
-                grid.contentY = y === undefined ? -grid.topMargin : y;
-            });
+            root.restoringScroll = true;
+        }
+        function onRebuilt() {
+            if (root.restoringScroll)
+                scrollRestore.restart();
+        }
+    }
+
+    // The reset grid lays itself out at the top first, in its next polish;
+    // the position goes back once that is done.
+    Timer {
+        id: scrollRestore
+        interval: 0
+        onTriggered: {
+            const y = flow.rememberedScroll();
+            grid.contentY = isNaN(y) ? -grid.topMargin : y;
+            root.restoringScroll = false;
         }
     }
 

@@ -1,18 +1,14 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Orvia
 
 // The VOD poster grid: columns and cell width from the grid rule, each cell
-// a poster card of its height, built lazily as it scrolls into view. Its
-// header (search results put their category chips there) scrolls with it.
-// Without "pragma ComponentBehavior: Bound": Qt 6.4's GridView fails to
-// create a bound header component ("Component is not ready").
+// a poster card of its height, built lazily as it scrolls into view.
 GridView {
     id: root
 
     required property VodBrowserFlow flow
     property real textScale: 1
-    // Category chips above the posters (the search results' found categories); none when null.
-    property QtObject chips: null
 
     readonly property real innerWidth: Math.max(0, root.width - 2 * 16)
     readonly property int columns: root.flow.gridColumns(root.innerWidth)
@@ -20,7 +16,6 @@ GridView {
     readonly property real cardHeight: PosterStyle.cardHeight(root.textScale, root.cardWidth)
 
     signal opened(string itemId)
-    signal chipChosen(string chipId)
     // hasPosition is false for a long press; the position is in card's coordinates.
     signal menuRequested(string itemId, Item card, bool hasPosition, point position)
 
@@ -39,26 +34,6 @@ GridView {
     keyNavigationEnabled: true
     activeFocusOnTab: true
     Accessible.role: Accessible.List
-
-    header: Flow {
-        width: root.innerWidth
-        spacing: 8
-        bottomPadding: found.count > 0 ? 12 : 0
-
-        Repeater {
-            id: found
-            model: root.chips
-
-            Chip {
-                id: chip
-                required property string chipId
-                required property string label
-                objectName: "foundCategory_" + chip.chipId
-                text: chip.label
-                onClicked: root.chipChosen(chip.chipId)
-            }
-        }
-    }
 
     delegate: Item {
         id: cell

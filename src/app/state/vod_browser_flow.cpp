@@ -10,6 +10,8 @@
 #include "state/library_sheet_flow.h"
 #include "state/vod_state.h"
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace orvia {
@@ -216,6 +218,11 @@ QCoro::Task<> VodBrowserFlow::applySort(QString value)
 bool VodBrowserFlow::showAdult() const
 {
     return m_app && m_app->showAdult();
+}
+
+double VodBrowserFlow::rememberedScroll() const
+{
+    return m_scrollPositions.value(m_selectionKey, std::numeric_limits<double>::quiet_NaN());
 }
 
 int VodBrowserFlow::gridColumns(double width) const

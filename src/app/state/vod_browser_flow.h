@@ -6,6 +6,7 @@
 #include "state/clock.h"
 #include "state/poster_list_model.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -149,6 +150,11 @@ public:
     // "__all", "__fav" and "__new" shortcuts with their counts.
     Q_INVOKABLE void fillSheet(orvia::LibrarySheetFlow* sheet) const;
 
+    // The grid's scroll position for the selection shown now, kept while the
+    // screen lives; NaN for a selection not scrolled yet.
+    Q_INVOKABLE void rememberScroll(double contentY) { m_scrollPositions.insert(m_selectionKey, contentY); }
+    Q_INVOKABLE double rememberedScroll() const;
+
     Q_INVOKABLE int gridColumns(double width) const;
     Q_INVOKABLE double gridCellWidth(double width, int columns) const;
 
@@ -207,6 +213,7 @@ private:
     QString m_categoryLabel;
     int m_categoryCount = 0;
     SearchView m_searchView = SearchView::EmptyQuery;
+    QHash<QString, double> m_scrollPositions;
     QString m_searchMessage;
 };
 
