@@ -89,8 +89,27 @@ Flickable {
                 objectName: "shortcut_" + chip.chipId
                 Layout.alignment: Qt.AlignVCenter
                 text: chip.label
-                iconName: chip.chipIcon
                 onClicked: root.flow.select(chip.chipId)
+
+                // The favourites' star stands in the accent colour.
+                contentItem: Row {
+                    spacing: 8
+
+                    Icon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: chip.chipIcon.length > 0
+                        name: chip.chipIcon
+                        size: 20
+                        color: Theme.accent
+                    }
+                    OrviaText {
+                        anchors.verticalCenter: parent.verticalCenter
+                        Accessible.ignored: true
+                        text: chip.label
+                        font: chip.font
+                        color: Theme.primaryText
+                    }
+                }
             }
         }
     }
