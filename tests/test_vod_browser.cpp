@@ -359,8 +359,11 @@ void TestVodBrowser::favouritesShelfAndItsChip()
     waitLoaded();
     QTRY_VERIFY(shows(u"vodGrid"_s));
     QVERIFY(!shortcutIds().contains(u"__fav"_s));
+    QVERIFY(!poster(u"m202"_s)->property("favorite").toBool());
     QCOMPARE(flow()->toggleFavorite(u"m202"_s), u"Matrix favorilere eklendi"_s);
     QTRY_COMPARE(shortcutIds(), (QStringList { u"__fav"_s, u"__new"_s }));
+    // The rows kept between rebuilds are made anew for a new favourite.
+    QTRY_VERIFY(poster(u"m202"_s)->property("favorite").toBool());
 
     // The new chip takes its place in the row before it can be pressed there.
     QQuickItem* favChip = findVisible(page(), u"shortcut___fav"_s);

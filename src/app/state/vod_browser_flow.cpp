@@ -105,8 +105,11 @@ void VodBrowserFlow::setVodState(VodState* vod)
     if (m_vod)
         disconnect(m_vod, nullptr, this, nullptr);
     m_vod = vod;
-    if (vod)
+    m_rowsMadeFrom.clear();
+    if (vod) {
+        connect(vod, &VodState::progressChanged, this, [this] { m_progressChanged = true; });
         connect(vod, &VodState::changed, this, &VodBrowserFlow::rebuild);
+    }
     Q_EMIT sourcesChanged();
     rebuild();
 }
@@ -211,6 +214,7 @@ QCoro::Task<> VodBrowserFlow::applySort(QString value)
         co_return;
     m_movieCache.clear();
     m_seriesCache.clear();
+    m_rowsMadeFrom.clear();
     rebuild();
     Q_EMIT sorted();
 }
@@ -400,7 +404,13 @@ template <VodItem Item> void VodBrowserFlow::rebuildKind(const Library<Item>& li
     }();
     const std::vector<const Item*>& items = cache.itemsFor(m_selectionKey, signature, sources);
     m_categoryCount = int(items.size());
-    m_items->setEntries(postersOf<Item>(items));
+    const QString madeFrom = QString::number(int(m_kind)) + u'|'
+        + QString::number(quintptr(&library.catalog().data())) + u'|' + signature;
+    if (m_selectionKey == VodContinueKey || m_progressChanged || madeFrom != m_rowsMadeFrom) {
+        m_items->setEntries(postersOf<Item>(items));
+        m_rowsMadeFrom = madeFrom;
+        m_progressChanged = false;
+    }
 
     QList<ChipEntry> chips;
     const QStringList keys = vodShortcutKeys(m_selectionKey,

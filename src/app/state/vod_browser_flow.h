@@ -214,6 +214,11 @@ private:
     int m_categoryCount = 0;
     SearchView m_searchView = SearchView::EmptyQuery;
     QHash<QString, double> m_scrollPositions;
+    // What the grid's rows were last made from: the kind, the catalogue and
+    // the selection's signature. Rows of a large selection are costly, so a
+    // rebuild that changes none of these (nor the progress) keeps them.
+    QString m_rowsMadeFrom;
+    bool m_progressChanged = true;
     QString m_searchMessage;
 };
 
