@@ -25,11 +25,12 @@ FocusScope {
     property string menuItemId
     property vodItemMenu menuState
 
-    // An item's poster or "Ayrıntılar" was chosen: the detail screens open it.
+    // An item's poster or "Ayrıntılar" was chosen; its detail page opens.
     signal openItem(string itemId)
 
     function open(itemId: string) {
         root.openItem(itemId);
+        VodDetails.open(itemId);
     }
 
     function showMenu(itemId: string, card: Item, hasPosition: bool, position: point) {
