@@ -64,7 +64,7 @@ FocusScope {
     function categoryRowOf(item: Item): int {
         for (let above = item; above; above = above.parent) {
             if (above.parent === categoryRows.contentItem)
-                return above.button === item ? above.index : -1;
+                return item.objectName === "pickerTileButton" ? categoryRows.indexAt(above.x, above.y + 1) : -1;
         }
         return -1;
     }
@@ -79,8 +79,11 @@ FocusScope {
         else if (bottom > scroller.contentY + scroller.height)
             scroller.contentY = Math.min(scroller.contentHeight - scroller.height, bottom - scroller.height + 8);
         categoryRows.forceLayout();
-        const row = categoryRows.itemAtIndex(index);
-        return row ? row.button : null;
+        return root.buttonOf(categoryRows.itemAtIndex(index));
+    }
+
+    function buttonOf(tile: PickerTile): Item {
+        return tile ? tile.button : null;
     }
 
     // The first focus stop past the category rows in one direction. The chain
