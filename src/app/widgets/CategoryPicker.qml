@@ -308,7 +308,7 @@ FocusScope {
                             title: category.label
                             hasMenu: true
                             onTapped: root.pick(category.key)
-                        onFocusMoveRequested: (forward) => root.moveFocus(category.button, forward)
+                            onFocusMoveRequested: (forward) => root.moveFocus(category.button, forward)
                             onMenuRequested: (x, y) => root.openCategoryMenu(category.key, category.label, category.count, false, category, x, y)
                             onMenuSheetRequested: root.openCategoryMenu(category.key, category.label, category.count, false, null, 0, 0)
                         }

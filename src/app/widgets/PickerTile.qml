@@ -28,6 +28,7 @@ FocusRing {
     // At (x, y) of the row.
     signal menuRequested(real x, real y)
     signal menuSheetRequested()
+    // Tab, Backtab, Up or Down on the row; the list around it must move the focus.
     signal focusMoveRequested(bool forward)
 
     radius: Theme.radiusPickerRow
