@@ -229,9 +229,9 @@ struct TileCount {
     int visible = 0;
 };
 
-void countTiles(QQuickItem* root, TileCount& count)
+void countTiles(QQuickItem* root, TileCount& count, QStringView prefix = u"channelTile_")
 {
-    if (root->objectName().startsWith(u"channelTile_")) {
+    if (root->objectName().startsWith(prefix)) {
         ++count.alive;
         if (root->isVisible())
             ++count.visible;
@@ -239,7 +239,7 @@ void countTiles(QQuickItem* root, TileCount& count)
     }
     const auto children = root->childItems();
     for (QQuickItem* child : children)
-        countTiles(child, count);
+        countTiles(child, count, prefix);
 }
 
 // The list view is visible and its top row is a delegate showing the row of
@@ -529,6 +529,9 @@ void ScreenRun::measureMemoryShown()
     countTiles(root(), tiles);
     emitValue("tiles_alive", tiles.alive);
     emitValue("tiles_visible", tiles.visible);
+    TileCount pickerRows;
+    countTiles(root(), pickerRows, u"category_");
+    emitValue("picker_rows_alive", pickerRows.alive);
     emitValue("list_height", m_channelList->height());
 }
 
@@ -866,6 +869,8 @@ void printTable(int rounds, const std::vector<Pooled>& sizes)
         return number(statsOf(pooled(f, "tiles_alive")).median, 0) + u" / "_s
             + number(statsOf(pooled(f, "tiles_visible")).median, 0);
     });
+    printRow("   category picker rows alive when shown", sizes,
+        [](const Pooled& f) { return roundsCell(f, "picker_rows_alive", 0); });
     printRow("   channel tiles alive after the scroll", sizes,
         [](const Pooled& f) { return roundsCell(f, "tiles_alive_after_scroll", 0); });
     printRow("   RSS after the scroll, MB", sizes,

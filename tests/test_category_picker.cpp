@@ -12,6 +12,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
@@ -86,6 +87,7 @@ private Q_SLOTS:
     void longPressOpensTheMenuSheet();
     void adultSwitchAsksForThePin();
     void keyboardReachesEveryControl();
+    void keyboardWalksRowsOutOfView();
 
     void librarySheetGroups_data();
     void librarySheetGroups();
@@ -662,6 +664,61 @@ void TestCategoryPicker::keyboardReachesEveryControl()
     findVisible(picker(), u"showHidden_Genel"_s)->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(m_view.get(), Qt::Key_Return);
     QTRY_VERIFY(state()->live().hiddenIds().isEmpty());
+}
+
+// In a short pane most rows are below the pane's viewport and are made only
+// as the focus reaches them; the walk keeps the rows' order both ways, also
+// after rows were made out of order by scrolling back up.
+void TestCategoryPicker::keyboardWalksRowsOutOfView()
+{
+    // Without the list's cache the rows scrolled past go away and come back
+    // last in the list's children: the focus chain's order is then wrong.
+    QQuickItem* rowList = findItem(picker(), u"categoryRows"_s);
+    const QVariant cache = rowList->property("cacheBuffer");
+    rowList->setProperty("cacheBuffer", 0);
+    const qreal height = picker()->height();
+    const auto restore = qScopeGuard([&] {
+        rowList->setProperty("cacheBuffer", cache);
+        picker()->setHeight(height);
+        QVERIFY(QQuickTest::qWaitForPolish(m_view.get()));
+    });
+    picker()->setHeight(360);
+    QVERIFY(QQuickTest::qWaitForPolish(m_view.get()));
+    QQuickItem* list = findItem(picker(), u"pickerList"_s);
+    const auto shownInPane = [&](const QString& name) {
+        QQuickItem* row = findVisible(picker(), name);
+        if (!row)
+            return false;
+        const qreal top = row->mapToItem(list, QPointF(0, 0)).y();
+        return top >= 0 && top + row->height() <= list->height();
+    };
+    QStringList rows;
+    for (const QString& key : keysOf(flow()->categories()))
+        rows.append(u"category_"_s + key);
+    QVERIFY(rows.size() >= 9);
+    QVERIFY(!shownInPane(rows.last()));
+
+    rowButton(picker(), u"shortcut___recent"_s)->forceActiveFocus(Qt::TabFocusReason);
+    for (const QString& row : std::as_const(rows)) {
+        QTest::keyClick(m_view.get(), Qt::Key_Down);
+        QCOMPARE(focusName(), row);
+        QVERIFY2(shownInPane(row), qPrintable(row));
+    }
+    QTest::keyClick(m_view.get(), Qt::Key_Down);
+    QCOMPARE(focusName(), u"adultSwitch"_s);
+
+    for (qsizetype i = rows.size() - 1; i >= 0; --i) {
+        QTest::keyClick(m_view.get(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(focusName(), rows.at(i));
+        QVERIFY2(shownInPane(rows.at(i)), qPrintable(rows.at(i)));
+    }
+    QTest::keyClick(m_view.get(), Qt::Key_Up);
+    QCOMPARE(focusName(), u"shortcut___recent"_s);
+    QVERIFY(shownInPane(u"shortcut___recent"_s));
+    QTest::keyClick(m_view.get(), Qt::Key_Tab);
+    QCOMPARE(focusName(), rows.first());
+    QTest::keyClick(m_view.get(), Qt::Key_Tab);
+    QCOMPARE(focusName(), rows.at(1));
 }
 
 // ---- The library sheet --------------------------------------------------------

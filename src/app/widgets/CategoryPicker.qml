@@ -52,6 +52,82 @@ FocusScope {
             scroller.contentY = Math.min(scroller.contentHeight - scroller.height, bottom - scroller.height + 8);
     }
 
+    function contains(outer: Item, item: Item): bool {
+        for (let above = item; above; above = above.parent) {
+            if (above === outer)
+                return true;
+        }
+        return false;
+    }
+
+    // The index of the category row whose button item is, or -1.
+    function categoryRowOf(item: Item): int {
+        for (let above = item; above; above = above.parent) {
+            if (above.parent === categoryRows.contentItem)
+                return item.objectName === "pickerTileButton" ? categoryRows.indexAt(above.x, above.y + 1) : -1;
+        }
+        return -1;
+    }
+
+    // Scrolls category row index into view and returns its button; the row
+    // exists only once it is in the viewport.
+    function categoryButton(index: int): Item {
+        const top = categoryWindow.y + index * Theme.pickerRowHeight;
+        const bottom = top + Theme.pickerRowHeight;
+        if (top < scroller.contentY)
+            scroller.contentY = Math.max(0, top - 8);
+        else if (bottom > scroller.contentY + scroller.height)
+            scroller.contentY = Math.min(scroller.contentHeight - scroller.height, bottom - scroller.height + 8);
+        categoryRows.forceLayout();
+        return root.buttonOf(categoryRows.itemAtIndex(index));
+    }
+
+    function buttonOf(tile: PickerTile): Item {
+        return tile ? tile.button : null;
+    }
+
+    // The first focus stop past the category rows in one direction. The chain
+    // inside the list follows the order rows were made in, not their order,
+    // so it is walked only to get out of the list.
+    function stopBeyondCategories(forward: bool): Item {
+        let item = root.categoryButton(forward ? categoryRows.count - 1 : 0);
+        for (let step = 0; item && step < 1000 && root.contains(categoryRows, item); ++step)
+            item = item.nextItemInFocusChain(forward);
+        return item;
+    }
+
+    // Where Tab or an arrow moves the focus from item inside the list, or
+    // null where the focus chain already leads to the right place.
+    function focusStopAfter(item: Item, forward: bool): Item {
+        const row = root.categoryRowOf(item);
+        if (row >= 0) {
+            const next = row + (forward ? 1 : -1);
+            if (next >= 0 && next < categoryRows.count)
+                return root.categoryButton(next);
+            return root.stopBeyondCategories(forward);
+        }
+        const next = item.nextItemInFocusChain(forward);
+        if (next && root.contains(categoryRows, next))
+            return root.categoryButton(forward ? 0 : categoryRows.count - 1);
+        return null;
+    }
+
+    // Moves the focus on from item by Tab or an arrow.
+    function moveFocus(item: Item, forward: bool) {
+        const stop = root.focusStopAfter(item, forward) ?? item.nextItemInFocusChain(forward);
+        if (stop)
+            stop.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason);
+    }
+
+    // Backtab from item where it needs more than the focus chain; false
+    // when the chain is right.
+    function moveBackFrom(item: Item): bool {
+        const stop = root.focusStopAfter(item, false);
+        if (stop)
+            stop.forceActiveFocus(Qt.BacktabFocusReason);
+        return stop !== null;
+    }
+
     CategoryPickerFlow {
         id: flow
         state: AppState
@@ -68,12 +144,8 @@ FocusScope {
         target: root.Window.window
         function onActiveFocusItemChanged() {
             const item = root.Window.activeFocusItem;
-            for (let above = item; above; above = above.parent) {
-                if (above === content) {
-                    root.reveal(item);
-                    return;
-                }
-            }
+            if (root.contains(content, item))
+                root.reveal(item);
         }
     }
 
@@ -145,6 +217,7 @@ FocusScope {
                         title: shortcut.label
                         iconColor: shortcut.iconName === "star" ? Theme.accent : Theme.secondaryText
                         onTapped: root.pick(shortcut.key)
+                        onFocusMoveRequested: (forward) => root.moveFocus(shortcut.button, forward)
                     }
                 }
 
@@ -172,6 +245,7 @@ FocusScope {
                         title: recent.label
                         hasMenu: true
                         onTapped: root.pick(recent.key)
+                        onFocusMoveRequested: (forward) => root.moveFocus(recent.button, forward)
                         onMenuRequested: (x, y) => root.openCategoryMenu(recent.key, recent.label, recent.count, true, recent, x, y)
                         onMenuSheetRequested: root.openCategoryMenu(recent.key, recent.label, recent.count, true, null, 0, 0)
                     }
@@ -196,25 +270,57 @@ FocusScope {
                     horizontalAlignment: Text.AlignHCenter
                 }
 
-                Repeater {
-                    model: flow.categories
+                // The categories take the height of all their rows, but only
+                // the rows under the pane's viewport exist: the list below is
+                // a window that slides along this placeholder with the pane's
+                // scroll position, so a list of hundreds of categories costs
+                // what a screenful does.
+                Item {
+                    id: categoryWindow
+                    objectName: "categoryWindow"
+                    width: content.rowWidth
+                    height: categoryRows.count * Theme.pickerRowHeight
 
-                    delegate: PickerTile {
-                        id: category
+                    ListView {
+                        id: categoryRows
+                        objectName: "categoryRows"
+                        width: parent.width
+                        height: Math.min(categoryWindow.height, scroller.height)
+                        y: Math.max(0, Math.min(scroller.contentY - categoryWindow.y, categoryWindow.height - categoryRows.height))
+                        interactive: false
+                        keyNavigationEnabled: false
+                        reuseItems: true
+                        model: flow.categories
 
-                        required property string key
-                        required property string label
-                        required count
-                        required badge
-                        required selected
+                        delegate: PickerTile {
+                            id: category
 
-                        objectName: "category_" + category.key
-                        width: content.rowWidth
-                        title: category.label
-                        hasMenu: true
-                        onTapped: root.pick(category.key)
-                        onMenuRequested: (x, y) => root.openCategoryMenu(category.key, category.label, category.count, false, category, x, y)
-                        onMenuSheetRequested: root.openCategoryMenu(category.key, category.label, category.count, false, null, 0, 0)
+                            required property int index
+                            required property string key
+                            required property string label
+                            required count
+                            required badge
+                            required selected
+
+                            objectName: "category_" + category.key
+                            width: categoryRows.width
+                            height: Theme.pickerRowHeight
+                            title: category.label
+                            hasMenu: true
+                            onTapped: root.pick(category.key)
+                            onFocusMoveRequested: (forward) => root.moveFocus(category.button, forward)
+                            onMenuRequested: (x, y) => root.openCategoryMenu(category.key, category.label, category.count, false, category, x, y)
+                            onMenuSheetRequested: root.openCategoryMenu(category.key, category.label, category.count, false, null, 0, 0)
+                        }
+                    }
+
+                    // Row i shows where the placeholder has it. A Binding rather
+                    // than a property binding: whoever scrolls the inner list by
+                    // hand is corrected on the pane's next scroll.
+                    Binding {
+                        target: categoryRows
+                        property: "contentY"
+                        value: categoryRows.y
                     }
                 }
 
@@ -236,6 +342,9 @@ FocusScope {
                     rightPadding: 4
                     text: "Yetişkin kategorilerini göster"
                     checked: AppState.showAdult
+                    // Backwards the focus chain would enter the rows in the order they were made.
+                    Keys.onBacktabPressed: (event) => event.accepted = root.moveBackFrom(adultSwitch)
+                    Keys.onTabPressed: (event) => event.accepted = (event.modifiers & Qt.ShiftModifier) !== 0 && root.moveBackFrom(adultSwitch)
                     onToggled: {
                         const wanted = adultSwitch.checked;
                         adultSwitch.checked = Qt.binding(() => AppState.showAdult);

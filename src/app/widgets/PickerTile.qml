@@ -8,7 +8,8 @@ import Orvia
 // title on one line (bold when selected) and the count at the right, on the
 // raised surface when selected, with the amber focus ring. A secondary click
 // asks for the menu at the pointer, a long press or the menu key for the
-// menu without a position; Up and Down move the focus along the list.
+// menu without a position. Tab, Backtab, Up and Down ask the list around it
+// to move the focus: only the list knows the order of its rows.
 FocusRing {
     id: root
 
@@ -27,6 +28,8 @@ FocusRing {
     // At (x, y) of the row.
     signal menuRequested(real x, real y)
     signal menuSheetRequested()
+    // Tab, Backtab, Up or Down on the row; the list around it must move the focus.
+    signal focusMoveRequested(bool forward)
 
     radius: Theme.radiusPickerRow
     color: Theme.accent
@@ -48,16 +51,11 @@ FocusRing {
         onPressAndHold: if (root.hasMenu) root.menuSheetRequested()
 
         Keys.onMenuPressed: if (root.hasMenu) root.menuSheetRequested()
-        Keys.onUpPressed: (event) => {
-            const previous = button.nextItemInFocusChain(false);
-            if (previous)
-                previous.forceActiveFocus(Qt.BacktabFocusReason);
-        }
-        Keys.onDownPressed: (event) => {
-            const next = button.nextItemInFocusChain(true);
-            if (next)
-                next.forceActiveFocus(Qt.TabFocusReason);
-        }
+        // Shift+Tab arrives as Backtab from a keyboard, as Tab with Shift when synthesised.
+        Keys.onTabPressed: (event) => root.focusMoveRequested(!(event.modifiers & Qt.ShiftModifier))
+        Keys.onBacktabPressed: root.focusMoveRequested(false)
+        Keys.onUpPressed: root.focusMoveRequested(false)
+        Keys.onDownPressed: root.focusMoveRequested(true)
 
         MouseArea {
             anchors.fill: parent
