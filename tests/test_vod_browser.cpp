@@ -234,8 +234,9 @@ QStringList TestVodBrowser::shortcutIds() const
 QStringList TestVodBrowser::gridIds() const
 {
     QStringList ids;
-    for (const PosterEntry& entry : flow()->items()->entries())
-        ids.append(entry.itemId);
+    const PosterListModel* items = flow()->items();
+    for (int row = 0; row < items->count(); ++row)
+        ids.append(items->entryAt(row).itemId);
     return ids;
 }
 

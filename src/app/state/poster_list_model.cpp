@@ -47,7 +47,7 @@ QVariant PosterListModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const PosterEntry& entry = m_entries.at(std::size_t(index.row()));
+    const PosterEntry entry = entryAt(index.row());
     switch (role) {
     case ItemIdRole:
         return entry.itemId;
@@ -82,6 +82,13 @@ QHash<int, QByteArray> PosterListModel::roleNames() const
     };
 }
 
+PosterEntry PosterListModel::entryAt(int row) const
+{
+    if (row < 0 || row >= count())
+        return {};
+    return m_source ? m_source->entry(std::size_t(row)) : m_entries[std::size_t(row)];
+}
+
 bool PosterListModel::sameItems(const std::vector<PosterEntry>& entries) const
 {
     return std::ranges::equal(entries, m_entries,
@@ -90,9 +97,9 @@ bool PosterListModel::sameItems(const std::vector<PosterEntry>& entries) const
 
 void PosterListModel::setEntries(std::vector<PosterEntry> entries)
 {
-    if (entries == m_entries)
+    if (!m_source && entries == m_entries)
         return;
-    if (sameItems(entries)) {
+    if (!m_source && sameItems(entries)) {
         for (std::size_t row = 0; row < entries.size(); ++row) {
             const QList<int> roles = changedRoles(m_entries[row], entries[row]);
             if (roles.isEmpty())
@@ -103,11 +110,28 @@ void PosterListModel::setEntries(std::vector<PosterEntry> entries)
         }
         return;
     }
-    const bool countChanges = entries.size() != m_entries.size();
+    reset(std::move(entries), nullptr);
+}
+
+void PosterListModel::setSource(std::shared_ptr<const PosterSource> source)
+{
+    if (m_source && source && source->sameItems(*m_source)) {
+        m_source = std::move(source);
+        if (count() > 0)
+            Q_EMIT dataChanged(index(0), index(count() - 1));
+        return;
+    }
+    reset({}, std::move(source));
+}
+
+void PosterListModel::reset(std::vector<PosterEntry> entries, std::shared_ptr<const PosterSource> source)
+{
+    const int before = count();
     beginResetModel();
     m_entries = std::move(entries);
+    m_source = std::move(source);
     endResetModel();
-    if (countChanges)
+    if (count() != before)
         Q_EMIT countChanged();
 }
 

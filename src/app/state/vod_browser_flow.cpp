@@ -51,6 +51,33 @@ QString chipLabelOf(const Category& category)
 
 } // namespace
 
+// The grid's rows over a selection of the library, made as the grid shows
+// them: a selection can hold every movie of a list, and making all its rows
+// at once took longer than a second. Keeps the catalogue its items point
+// into; reads favourites and progress through the flow that owns the model.
+template <VodItem Item> class VodPosterSource final : public PosterSource {
+public:
+    VodPosterSource(const VodBrowserFlow& flow, Catalog<Item> catalog, std::vector<const Item*> items)
+        : m_flow(flow)
+        , m_catalog(std::move(catalog))
+        , m_items(std::move(items))
+    {
+    }
+
+    std::size_t size() const override { return m_items.size(); }
+    PosterEntry entry(std::size_t row) const override { return m_flow.posterOf(*m_items[row]); }
+    bool sameItems(const PosterSource& other) const override
+    {
+        const auto* same = dynamic_cast<const VodPosterSource*>(&other);
+        return same && same->m_items == m_items;
+    }
+
+private:
+    const VodBrowserFlow& m_flow;
+    Catalog<Item> m_catalog;
+    std::vector<const Item*> m_items;
+};
+
 VodBrowserFlow::VodBrowserFlow(QObject* parent)
     : VodBrowserFlow(Clock::forFlows(), parent)
 {
@@ -212,9 +239,9 @@ QCoro::Task<> VodBrowserFlow::applySort(QString value)
     co_await app->setVodSort(value);
     if (!self)
         co_return;
-    m_movieCache.clear();
-    m_seriesCache.clear();
-    m_rowsMadeFrom.clear();
+    // Storing the order announced it, and the rebuild that followed sorted
+    // the grid anew (the cache's signature holds the order), so the cache
+    // is not dropped here: that would sort every item a second time.
     rebuild();
     Q_EMIT sorted();
 }
@@ -407,7 +434,7 @@ template <VodItem Item> void VodBrowserFlow::rebuildKind(const Library<Item>& li
     const QString madeFrom = QString::number(int(m_kind)) + u'|'
         + QString::number(quintptr(&library.catalog().data())) + u'|' + signature;
     if (m_selectionKey == VodContinueKey || m_progressChanged || madeFrom != m_rowsMadeFrom) {
-        m_items->setEntries(postersOf<Item>(items));
+        m_items->setSource(std::make_shared<VodPosterSource<Item>>(*this, library.catalog(), items));
         m_rowsMadeFrom = madeFrom;
         m_progressChanged = false;
     }
@@ -449,19 +476,23 @@ std::vector<PosterEntry> VodBrowserFlow::postersOf(std::span<const Item* const> 
 {
     std::vector<PosterEntry> entries;
     entries.reserve(items.size());
-    for (const Item* item : items) {
-        const QString id = item->id();
-        entries.push_back({
-            .itemId = id,
-            .kind = posterKindOf(*item),
-            .image = imageOf(*item),
-            .title = item->displayName().toQString(),
-            .subtitle = posterCardSubtitle(*item),
-            .progress = posterProgress(entryOf(id)).value_or(-1),
-            .favorite = m_vod->isFavorite(*item),
-        });
-    }
+    for (const Item* item : items)
+        entries.push_back(posterOf(*item));
     return entries;
+}
+
+template <VodItem Item> PosterEntry VodBrowserFlow::posterOf(const Item& item) const
+{
+    const QString id = item.id();
+    return {
+        .itemId = id,
+        .kind = posterKindOf(item),
+        .image = imageOf(item),
+        .title = item.displayName().toQString(),
+        .subtitle = posterCardSubtitle(item),
+        .progress = posterProgress(entryOf(id)).value_or(-1),
+        .favorite = m_vod && m_vod->isFavorite(item),
+    };
 }
 
 } // namespace orvia

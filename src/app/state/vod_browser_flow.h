@@ -183,6 +183,8 @@ private:
         const std::vector<const Item*>& favorites, const std::vector<const Item*>& recent,
         const QList<ProgressEntry>& entries) const;
     template <VodItem Item> std::vector<PosterEntry> postersOf(std::span<const Item* const> items) const;
+    template <VodItem Item> PosterEntry posterOf(const Item& item) const;
+    template <VodItem Item> friend class VodPosterSource;
     template <VodItem Item> void rebuildSearch(const Library<Item>& library);
     std::optional<ProgressEntry> entryOf(const QString& itemId) const;
     void setQuery(const QString& query);
