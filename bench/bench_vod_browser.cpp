@@ -13,7 +13,7 @@
 #include "state/lifecycle.h"
 #include "state/vod_browser_flow.h"
 #include "state/vod_state.h"
-#include "xtream_corpus.h"
+#include "vod_bench_answers.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -31,37 +31,6 @@ using namespace orvia;
 using namespace orvia::bench;
 
 namespace {
-
-constexpr int Movies = 300'000;
-constexpr int SeriesCount = 60'000;
-constexpr std::uint32_t Seed = 7;
-
-std::map<std::string, std::string> providerAnswers()
-{
-    return {
-        { "", R"({"user_info":{"auth":1,"status":"Active","exp_date":"4102444800","max_connections":"1"}})" },
-        { "get_live_categories", corpus::xtreamLiveCategories(Seed) },
-        { "get_live_streams", corpus::xtreamLiveStreams(200, Seed) },
-        { "get_vod_categories", corpus::xtreamVodCategories(Seed) },
-        { "get_vod_streams", corpus::xtreamVodStreams(Movies, Seed) },
-        { "get_series_categories", corpus::xtreamSeriesCategories(Seed) },
-        { "get_series", corpus::xtreamSeries(SeriesCount, Seed) },
-    };
-}
-
-// The companion service of a device with one Xtream playlist on the provider.
-std::map<std::string, std::string> companionAnswers(int providerPort)
-{
-    const std::string device = R"("device_code":"BENCH1","device_key":"KEY1")";
-    return {
-        { "/api/v1/device/register", "{\"token\":\"bench-token\"," + device + "}" },
-        { "/api/v1/device/status", "{" + device + ",\"playlist_count\":1}" },
-        { "/api/v1/playlists",
-            R"({"data":[{"id":1,"name":"Bench","type":"xtream","url":"http://127.0.0.1:)"
-                + std::to_string(providerPort)
-                + R"(","username":"bench","password":"bench","epg_url":null}]})" },
-    };
-}
 
 // Milliseconds from now until a frame is swapped after `ready` holds.
 template <typename Ready> double untilFrame(QQuickView& view, const QElapsedTimer& clock, Ready ready)
@@ -106,8 +75,8 @@ int main(int argc, char** argv)
     QLoggingCategory::setFilterRules(QStringLiteral("orvia.*.debug=false"));
     previousHandler = qInstallMessageHandler(dropProviderWarnings);
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
-    const LoopbackProvider provider(providerAnswers());
-    const LoopbackProvider companion(companionAnswers(provider.port()));
+    const LoopbackProvider provider(vodProviderAnswers());
+    const LoopbackProvider companion(vodCompanionAnswers(provider.port()));
     QTemporaryDir dir;
     ApplicationLifecycle lifecycle(Qt::ApplicationActive);
 

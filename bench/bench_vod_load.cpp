@@ -12,7 +12,7 @@
 #include "state/app_state.h"
 #include "state/lifecycle.h"
 #include "state/vod_state.h"
-#include "xtream_corpus.h"
+#include "vod_bench_answers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,37 +28,6 @@ using namespace orvia::bench;
 
 namespace {
 
-constexpr int Movies = 300'000;
-constexpr int SeriesCount = 60'000;
-constexpr std::uint32_t Seed = 7;
-
-std::map<std::string, std::string> providerAnswers()
-{
-    return {
-        { "", R"({"user_info":{"auth":1,"status":"Active","exp_date":"4102444800","max_connections":"1"}})" },
-        { "get_live_categories", corpus::xtreamLiveCategories(Seed) },
-        { "get_live_streams", corpus::xtreamLiveStreams(200, Seed) },
-        { "get_vod_categories", corpus::xtreamVodCategories(Seed) },
-        { "get_vod_streams", corpus::xtreamVodStreams(Movies, Seed) },
-        { "get_series_categories", corpus::xtreamSeriesCategories(Seed) },
-        { "get_series", corpus::xtreamSeries(SeriesCount, Seed) },
-    };
-}
-
-// The companion service of a device with one Xtream playlist on the provider.
-std::map<std::string, std::string> companionAnswers(int providerPort)
-{
-    const std::string device = R"("device_code":"BENCH1","device_key":"KEY1")";
-    return {
-        { "/api/v1/device/register", "{\"token\":\"bench-token\"," + device + "}" },
-        { "/api/v1/device/status", "{" + device + ",\"playlist_count\":1}" },
-        { "/api/v1/playlists",
-            R"({"data":[{"id":1,"name":"Bench","type":"xtream","url":"http://127.0.0.1:)"
-                + std::to_string(providerPort)
-                + R"(","username":"bench","password":"bench","epg_url":null}]})" },
-    };
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -66,8 +35,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("orvia.*.debug=false"));
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 7;
-    const LoopbackProvider provider(providerAnswers());
-    const LoopbackProvider companion(companionAnswers(provider.port()));
+    const LoopbackProvider provider(vodProviderAnswers());
+    const LoopbackProvider companion(vodCompanionAnswers(provider.port()));
     QTemporaryDir dir;
     ApplicationLifecycle lifecycle(Qt::ApplicationActive);
 
